@@ -1,0 +1,55 @@
+# Front door of the build. Plain `make` builds everything into build/ and runs nothing.
+#   make demo            install what is missing, build, run the main job
+#   make test            install what is missing, build, run every test
+#   make test SANITIZE=1 the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#   make test-tsan       the threaded tests under ThreadSanitizer (build-tsan/)
+#   make bench           build and run the benchmarks
+#   make fuzz            build and run the preset reader fuzzer for FUZZ_SECONDS
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_TYPE ?= RelWithDebInfo
+FUZZ_SECONDS ?= 60
+
+ifeq ($(SANITIZE),1)
+BUILD ?= build-asan
+CMAKE_EXTRA += -DGLOWBOUND_SANITIZE=address
+else
+BUILD ?= build
+endif
+
+.PHONY: all deps configure demo test test-tsan bench fuzz format clean
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+configure:
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_EXTRA)
+
+deps:
+	@bash scripts/install-deps.sh
+
+demo: deps
+	$(MAKE) all
+	bash scripts/demo.sh $(BUILD)
+
+test: deps
+	$(MAKE) all
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+test-tsan: deps
+	$(MAKE) all BUILD=build-tsan CMAKE_EXTRA=-DGLOWBOUND_SANITIZE=thread
+	cd build-tsan && ctest --output-on-failure -L threads $(CTEST_ARGS)
+
+bench: deps
+	$(MAKE) all BUILD_TYPE=Release
+	bash scripts/bench.sh $(BUILD)
+
+fuzz: deps
+	$(MAKE) all BUILD=build-fuzz CMAKE_EXTRA="-DGLOWBOUND_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
+	bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz build-win

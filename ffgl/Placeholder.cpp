@@ -1,0 +1,1 @@
+// FFGL layer (filled in next).

@@ -1,0 +1,1 @@
+// Headless host (filled in with the plugin loader).

@@ -1,0 +1,2 @@
+// Drives a plugin through the headless host.
+int main() { return 0; }
