@@ -1,4 +1,5 @@
-// Binary contract between an FFGL 2.1 host and a plugin: function codes, constants and the records that cross it.
+// Binary contract between an FFGL 2.1 host and a plugin: function codes, constants and the records that cross
+// it.
 #pragma once
 
 #include <cstddef>

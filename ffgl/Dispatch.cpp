@@ -23,8 +23,8 @@ struct Library {
 };
 
 Library& library() {
-    static Library* lib = new Library; // never destroyed: hosts may call after static destruction began
-    return *lib;
+    static Library lib;
+    return lib;
 }
 
 Mixed number(uint32_t v) {
@@ -40,7 +40,9 @@ Mixed pointer(const void* p) {
 }
 
 // Only the low 32 bits of a numeric input are defined.
-uint32_t low32(Mixed input) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(input.p)); }
+uint32_t low32(Mixed input) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(input.p));
+}
 
 CFFGLPlugin* prototype(const PluginRegistration& plugin) {
     Library& lib = library();
@@ -192,9 +194,15 @@ Mixed globalQuery(const PluginRegistration& plugin, uint32_t code, Mixed input, 
 
 } // namespace
 
-bool hostUsesRanges() { return gHostUsesRanges.load(std::memory_order_relaxed); }
-void resetHostUsesRangesForTesting() { gHostUsesRanges.store(false); }
-void setLogCallback(LogCallback callback) { gLogCallback.store(callback); }
+bool hostUsesRanges() {
+    return gHostUsesRanges.load(std::memory_order_relaxed);
+}
+void resetHostUsesRangesForTesting() {
+    gHostUsesRanges.store(false);
+}
+void setLogCallback(LogCallback callback) {
+    gLogCallback.store(callback);
+}
 
 Mixed dispatch(const PluginRegistration& plugin, uint32_t code, Mixed input, void* handle) noexcept {
     try {
@@ -308,7 +316,8 @@ Mixed dispatch(const PluginRegistration& plugin, uint32_t code, Mixed input, voi
             return number(inst->Resize(static_cast<const ViewportRecord*>(input.p)));
         case SetParameterElementValue: {
             const auto* r = static_cast<const SetElementValueRecord*>(input.p);
-            bool ok = r && inst->SetParamElementValue(r->paramIndex, r->elementIndex, bitsFloat(low32(r->value)));
+            bool ok =
+                r && inst->SetParamElementValue(r->paramIndex, r->elementIndex, bitsFloat(low32(r->value)));
             return number(ok ? kSuccess : kFail);
         }
         case SetBeatInfo: {

@@ -5,14 +5,30 @@
 
 namespace ffgl {
 
-uint32_t CFFGLPlugin::InitGL(const ViewportRecord*) { return kSuccess; }
-uint32_t CFFGLPlugin::DeInitGL() { return kSuccess; }
-const char* CFFGLPlugin::GetParameterDisplay(uint32_t) { return ""; }
-uint32_t CFFGLPlugin::SetFloatParameter(uint32_t, float) { return kFail; }
-uint32_t CFFGLPlugin::SetTextParameter(uint32_t, const char*) { return kFail; }
-float CFFGLPlugin::GetFloatParameter(uint32_t) { return 0.0f; }
-const char* CFFGLPlugin::GetTextParameter(uint32_t) { return ""; }
-uint32_t CFFGLPlugin::ProcessOpenGL(ProcessOpenGLRecord*) { return kFail; }
+uint32_t CFFGLPlugin::InitGL(const ViewportRecord*) {
+    return kSuccess;
+}
+uint32_t CFFGLPlugin::DeInitGL() {
+    return kSuccess;
+}
+const char* CFFGLPlugin::GetParameterDisplay(uint32_t) {
+    return "";
+}
+uint32_t CFFGLPlugin::SetFloatParameter(uint32_t, float) {
+    return kFail;
+}
+uint32_t CFFGLPlugin::SetTextParameter(uint32_t, const char*) {
+    return kFail;
+}
+float CFFGLPlugin::GetFloatParameter(uint32_t) {
+    return 0.0f;
+}
+const char* CFFGLPlugin::GetTextParameter(uint32_t) {
+    return "";
+}
+uint32_t CFFGLPlugin::ProcessOpenGL(ProcessOpenGLRecord*) {
+    return kFail;
+}
 
 uint32_t CFFGLPlugin::SetTime(double seconds) {
     hostTime_.store(seconds, std::memory_order_relaxed);
@@ -38,10 +54,18 @@ uint32_t CFFGLPlugin::SetSampleRate(uint32_t rate) {
     return kSuccess;
 }
 
-uint32_t CFFGLPlugin::GetInputStatus(uint32_t input) { return input < GetMaxInputs() ? 1u : kFail; }
-uint32_t CFFGLPlugin::Connect() { return kSuccess; }
-uint32_t CFFGLPlugin::Disconnect() { return kSuccess; }
-uint32_t CFFGLPlugin::Resize(const ViewportRecord*) { return kSuccess; }
+uint32_t CFFGLPlugin::GetInputStatus(uint32_t input) {
+    return input < GetMaxInputs() ? 1u : kFail;
+}
+uint32_t CFFGLPlugin::Connect() {
+    return kSuccess;
+}
+uint32_t CFFGLPlugin::Disconnect() {
+    return kSuccess;
+}
+uint32_t CFFGLPlugin::Resize(const ViewportRecord*) {
+    return kSuccess;
+}
 
 CFFGLPlugin::Buffer* CFFGLPlugin::ensureBufferUnlocked(uint32_t index) {
     for (Buffer& b : buffers_)

@@ -55,7 +55,9 @@ const char* paramTypeName(uint32_t type) {
     }
 }
 
-PluginHost::~PluginHost() { unload(); }
+PluginHost::~PluginHost() {
+    unload();
+}
 
 bool PluginHost::load(const std::string& path, std::string* error) {
     unload();

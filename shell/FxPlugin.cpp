@@ -15,7 +15,9 @@ FxPlugin::FxPlugin(const PluginDescriptor& d) : descriptor(d), params(d) {
 
 FxPlugin::~FxPlugin() = default;
 
-const char* FxPlugin::GetParameterDisplay(uint32_t index) { return params.display(index); }
+const char* FxPlugin::GetParameterDisplay(uint32_t index) {
+    return params.display(index);
+}
 
 uint32_t FxPlugin::SetFloatParameter(uint32_t index, float value) {
     return params.setFloat(index, value) ? ffgl::kSuccess : ffgl::kFail;
@@ -25,8 +27,12 @@ uint32_t FxPlugin::SetTextParameter(uint32_t index, const char* text) {
     return params.setText(index, text) ? ffgl::kSuccess : ffgl::kFail;
 }
 
-float FxPlugin::GetFloatParameter(uint32_t index) { return params.getFloat(index); }
+float FxPlugin::GetFloatParameter(uint32_t index) {
+    return params.getFloat(index);
+}
 
-const char* FxPlugin::GetTextParameter(uint32_t index) { return params.getText(index); }
+const char* FxPlugin::GetTextParameter(uint32_t index) {
+    return params.getText(index);
+}
 
 } // namespace fx

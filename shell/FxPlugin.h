@@ -1,4 +1,5 @@
-// The reusable framework class: parameters, frame context and the protected frame flow for any plugin built on it.
+// The reusable framework class: parameters, frame context and the protected frame flow for any plugin built
+// on it.
 #pragma once
 
 #include "ffgl/Plugin.h"

@@ -15,6 +15,8 @@ uint32_t FxPlugin::DeInitGL() {
     return ffgl::kSuccess;
 }
 
-uint32_t FxPlugin::ProcessOpenGL(ffgl::ProcessOpenGLRecord*) { return ffgl::kFail; }
+uint32_t FxPlugin::ProcessOpenGL(ffgl::ProcessOpenGLRecord*) {
+    return ffgl::kFail;
+}
 
 } // namespace fx

@@ -6,13 +6,17 @@
 Glowbound::Glowbound() : FxPlugin(fx::glowboundDescriptor()) {}
 Glowbound::~Glowbound() = default;
 
-bool Glowbound::OnGLInit() { return true; }
+bool Glowbound::OnGLInit() {
+    return true;
+}
 void Glowbound::OnGLDeinit() {}
 void Glowbound::OnRender(const fx::FrameContext&) {}
 
 namespace {
 
-ffgl::CFFGLPlugin* createGlowbound() { return new Glowbound(); }
+ffgl::CFFGLPlugin* createGlowbound() {
+    return new Glowbound();
+}
 
 // Runs when the host de-initialises the library.
 void teardown() {}
@@ -27,8 +31,9 @@ ffgl::PluginRegistration makeRegistration() {
     r.info.type = ffgl::TypeEffect;
     r.extended.versionMajor = 1;
     r.extended.versionMinor = 0;
-    r.extended.description = "28 animated neon frames around every Advanced Output slice: electric, fire, HUD, "
-                             "brackets, stripes, EQ. https://glowbound.example";
+    r.extended.description =
+        "28 animated neon frames around every Advanced Output slice: electric, fire, HUD, "
+        "brackets, stripes, EQ. https://glowbound.example";
     r.extended.about = "Glowbound Labs, https://glowbound.example";
     r.extended.extendedDataSize = 0;
     r.extended.extendedData = nullptr;

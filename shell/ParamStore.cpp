@@ -27,7 +27,9 @@ Hsv defaultHsv(uint32_t rgb) {
     return rgbToHsv(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f);
 }
 
-float roundHalfUp(float v) { return std::floor(v + 0.5f); }
+float roundHalfUp(float v) {
+    return std::floor(v + 0.5f);
+}
 
 // "%d" of a rounded value that may lie far outside int (an option index or event value the host sent).
 int displayInt(float v) {
@@ -118,8 +120,8 @@ ParamStore::ParamStore(const PluginDescriptor& d)
     auto empty = std::make_shared<const std::string>();
     for (int32_t r = 0; r < rows_; ++r) {
         const ParamDescriptor& p = table_[r];
-        const bool stored = p.kind != ParamKind::Text && p.kind != ParamKind::Color && p.kind != ParamKind::File &&
-                            p.kind != ParamKind::Event;
+        const bool stored = p.kind != ParamKind::Text && p.kind != ParamKind::Color &&
+                            p.kind != ParamKind::File && p.kind != ParamKind::Event;
         values_[r].store(stored ? p.defaultValue : 0.0f, std::memory_order_relaxed);
         const Hsv hsv = p.kind == ParamKind::Color ? defaultHsv(p.rgb) : Hsv{0, 0, 0};
         const float c[4] = {hsv.h, hsv.s, hsv.v, 1.0f};
@@ -134,7 +136,9 @@ const ParamStore::HostEntry* ParamStore::entry(uint32_t hostIndex) const {
     return hostIndex < hostMap_.size() ? &hostMap_[hostIndex] : nullptr;
 }
 
-int32_t ParamStore::firstHost(int row) const { return row >= 0 && row < rows_ ? firstHost_[row] : -1; }
+int32_t ParamStore::firstHost(int row) const {
+    return row >= 0 && row < rows_ ? firstHost_[row] : -1;
+}
 
 bool ParamStore::setFloat(uint32_t hostIndex, float x) {
     const HostEntry* e = entry(hostIndex);
@@ -235,7 +239,8 @@ const char* ParamStore::display(uint32_t hostIndex) {
     case ParamKind::Boolean:
     case ParamKind::Option:
     case ParamKind::Event:
-        std::snprintf(displayBuffer_, kDisplaySize, "%d", displayInt(values_[e->row].load(std::memory_order_relaxed)));
+        std::snprintf(displayBuffer_, kDisplaySize, "%d",
+                      displayInt(values_[e->row].load(std::memory_order_relaxed)));
         break;
     }
     return displayBuffer_;

@@ -1,4 +1,5 @@
-// Per-instance parameter values: the host's value operations, unit conversion, display and plain reads by row.
+// Per-instance parameter values: the host's value operations, unit conversion, display and plain reads by
+// row.
 #pragma once
 
 #include "ffgl/PluginManager.h"
@@ -34,7 +35,8 @@ public:
     bool setFloat(uint32_t hostIndex, float x);
     float getFloat(uint32_t hostIndex) const;
     bool setText(uint32_t hostIndex, const char* text);
-    // Valid until this row's text is next read back or the store is destroyed, whatever writes happen meanwhile.
+    // Valid until this row's text is next read back or the store is destroyed, whatever writes happen
+    // meanwhile.
     const char* getText(uint32_t hostIndex);
     const char* display(uint32_t hostIndex);
 

@@ -22,9 +22,9 @@ struct ParamDescriptor {
     float defaultValue; // parameter units; the element index for options, 0 or 1 for switches
     float minValue;     // Float and Integer only
     float maxValue;
-    const char* group;  // empty: no group
-    const char* text;   // Option: elements joined by "|"; Text: default text; File: the accepted extension
-    uint32_t rgb;       // Color: default 0xRRGGBB
+    const char* group; // empty: no group
+    const char* text;  // Option: elements joined by "|"; Text: default text; File: the accepted extension
+    uint32_t rgb;      // Color: default 0xRRGGBB
 };
 
 // What a plugin built on FxPlugin declares to the host.
@@ -39,7 +39,9 @@ struct PluginDescriptor {
 const PluginDescriptor& glowboundDescriptor();
 
 // Number of host parameters a row becomes.
-inline int hostParamsOf(ParamKind kind) { return kind == ParamKind::Color ? 4 : 1; }
+inline int hostParamsOf(ParamKind kind) {
+    return kind == ParamKind::Color ? 4 : 1;
+}
 
 constexpr uint32_t kAudioFftElements = 2048;
 constexpr const char* kAudioFftName = "Audio FFT";

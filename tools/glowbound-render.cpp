@@ -41,42 +41,47 @@ std::string elementsText(const host::ParamInfo& p) {
 
 void printText(const host::PluginIdentity& id, const std::vector<host::ParamInfo>& params) {
     std::printf("%s \"%s\" (%s), FFGL %u.%u, version %u.%u, inputs %u..%u\n%s\n%s\n\n", id.uniqueId.c_str(),
-                id.name.c_str(), id.type == ffgl::TypeEffect ? "effect" : id.type == ffgl::TypeSource ? "source" : "mixer",
+                id.name.c_str(),
+                id.type == ffgl::TypeEffect   ? "effect"
+                : id.type == ffgl::TypeSource ? "source"
+                                              : "mixer",
                 id.apiMajor, id.apiMinor, id.versionMajor, id.versionMinor, id.minInputs, id.maxInputs,
                 id.description.c_str(), id.about.c_str());
-    std::printf("%4s  %-22s %-10s %10s %8s %8s  %-8s %s\n", "host", "name", "type", "default", "min", "max", "group",
-                "elements");
+    std::printf("%4s  %-22s %-10s %10s %8s %8s  %-8s %s\n", "host", "name", "type", "default", "min", "max",
+                "group", "elements");
     for (const host::ParamInfo& p : params) {
         const std::string def = p.isText() ? "\"" + p.defaultText + "\"" : shortFloat(p.defaultValue);
-        std::printf("%4u  %-22s %-10s %10s %8s %8s  %-8s %s\n", p.index, p.name.c_str(), host::paramTypeName(p.type),
-                    def.c_str(), shortFloat(p.range.min).c_str(), shortFloat(p.range.max).c_str(),
-                    p.group.c_str(), elementsText(p).c_str());
+        std::printf("%4u  %-22s %-10s %10s %8s %8s  %-8s %s\n", p.index, p.name.c_str(),
+                    host::paramTypeName(p.type), def.c_str(), shortFloat(p.range.min).c_str(),
+                    shortFloat(p.range.max).c_str(), p.group.c_str(), elementsText(p).c_str());
     }
 }
 
 void printJson(const host::PluginIdentity& id, const std::vector<host::ParamInfo>& params) {
     using host::jsonFloat;
     using host::jsonString;
-    std::printf("{\"uniqueId\": %s, \"name\": %s, \"type\": %u, \"apiVersion\": \"%u.%u\", \"pluginVersion\": "
-                "\"%u.%u\",\n \"description\": %s,\n \"about\": %s, \"shortName\": %s, \"minInputs\": %u, "
-                "\"maxInputs\": %u,\n \"params\": [",
-                jsonString(id.uniqueId).c_str(), jsonString(id.name).c_str(), id.type, id.apiMajor, id.apiMinor,
-                id.versionMajor, id.versionMinor, jsonString(id.description).c_str(), jsonString(id.about).c_str(),
-                jsonString(id.shortName).c_str(), id.minInputs, id.maxInputs);
+    std::printf(
+        "{\"uniqueId\": %s, \"name\": %s, \"type\": %u, \"apiVersion\": \"%u.%u\", \"pluginVersion\": "
+        "\"%u.%u\",\n \"description\": %s,\n \"about\": %s, \"shortName\": %s, \"minInputs\": %u, "
+        "\"maxInputs\": %u,\n \"params\": [",
+        jsonString(id.uniqueId).c_str(), jsonString(id.name).c_str(), id.type, id.apiMajor, id.apiMinor,
+        id.versionMajor, id.versionMinor, jsonString(id.description).c_str(), jsonString(id.about).c_str(),
+        jsonString(id.shortName).c_str(), id.minInputs, id.maxInputs);
     for (size_t k = 0; k < params.size(); ++k) {
         const host::ParamInfo& p = params[k];
         std::string def = p.isText() ? jsonString(p.defaultText) : jsonFloat(p.defaultValue);
-        std::printf("%s\n  {\"index\": %u, \"name\": %s, \"type\": %u, \"typeName\": %s, \"default\": %s, \"min\": %s, "
+        std::printf("%s\n  {\"index\": %u, \"name\": %s, \"type\": %u, \"typeName\": %s, \"default\": %s, "
+                    "\"min\": %s, "
                     "\"max\": %s, \"group\": %s, \"usage\": %u, \"elementCount\": %u, \"visible\": %s",
                     k ? "," : "", p.index, jsonString(p.name).c_str(), p.type,
-                    jsonString(host::paramTypeName(p.type)).c_str(), def.c_str(), jsonFloat(p.range.min).c_str(),
-                    jsonFloat(p.range.max).c_str(), jsonString(p.group).c_str(), p.usage, p.elementCount,
-                    p.visible ? "true" : "false");
+                    jsonString(host::paramTypeName(p.type)).c_str(), def.c_str(),
+                    jsonFloat(p.range.min).c_str(), jsonFloat(p.range.max).c_str(),
+                    jsonString(p.group).c_str(), p.usage, p.elementCount, p.visible ? "true" : "false");
         if (!p.elements.empty()) {
             std::printf(", \"elements\": [");
             for (size_t e = 0; e < p.elements.size(); ++e)
-                std::printf("%s{\"name\": %s, \"value\": %s}", e ? ", " : "", jsonString(p.elements[e].name).c_str(),
-                            jsonFloat(p.elements[e].value).c_str());
+                std::printf("%s{\"name\": %s, \"value\": %s}", e ? ", " : "",
+                            jsonString(p.elements[e].name).c_str(), jsonFloat(p.elements[e].value).c_str());
             std::printf("]");
         }
         if (!p.extensions.empty()) {

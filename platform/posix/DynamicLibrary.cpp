@@ -16,7 +16,9 @@ void* openLibrary(const std::string& path, std::string* error) {
     return handle;
 }
 
-void* librarySymbol(void* library, const char* name) { return library ? dlsym(library, name) : nullptr; }
+void* librarySymbol(void* library, const char* name) {
+    return library ? dlsym(library, name) : nullptr;
+}
 
 void closeLibrary(void* library) {
     if (library)

@@ -13,6 +13,8 @@ GLOWBOUND_EXPORT ffgl::Mixed plugMain(uint32_t code, ffgl::Mixed input, void* in
     return ffgl::dispatch(glowboundRegistration(), code, input, instance);
 }
 
-GLOWBOUND_EXPORT void SetLogCallback(ffgl::LogCallback callback) { ffgl::setLogCallback(callback); }
+GLOWBOUND_EXPORT void SetLogCallback(ffgl::LogCallback callback) {
+    ffgl::setLogCallback(callback);
+}
 
 } // extern "C"
