@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-namespace fx::host {
+namespace host {
 namespace {
 
 GLADapiproc eglLookup(const char* name) {
@@ -132,4 +132,4 @@ void EglContext::destroy() {
     minor_ = 0;
 }
 
-} // namespace fx::host
+} // namespace host

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace fx::host {
+namespace host {
 
 class EglContext {
 public:
@@ -40,4 +40,4 @@ private:
     std::string renderer_;
 };
 
-} // namespace fx::host
+} // namespace host

@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-namespace fx::host {
+namespace host {
 
 GlStateSnapshot hostDefaultState(GLuint framebuffer, const int32_t viewport[4]) {
     GlStateSnapshot s;
@@ -125,4 +125,4 @@ std::vector<std::string> stateDifferences(const GlStateSnapshot& e, const GlStat
     return d.take();
 }
 
-} // namespace fx::host
+} // namespace host

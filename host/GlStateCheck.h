@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace fx::host {
+namespace host {
 
 constexpr int kCheckedTextureUnits = 8;
 
@@ -48,4 +48,4 @@ GlStateSnapshot captureState();
 // One line per item that differs, "name: expected X, found Y"; empty when the states agree.
 std::vector<std::string> stateDifferences(const GlStateSnapshot& expected, const GlStateSnapshot& found);
 
-} // namespace fx::host
+} // namespace host

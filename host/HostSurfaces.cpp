@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace fx::host {
+namespace host {
 
 const uint8_t kOutsideImage[4] = {255, 0, 255, 255};
 
@@ -122,4 +122,4 @@ Image OutputTarget::readBack() const {
     return image;
 }
 
-} // namespace fx::host
+} // namespace host

@@ -8,7 +8,7 @@
 
 #include "host/Image.h"
 
-namespace fx::host {
+namespace host {
 
 // The host's texture of one input: the image sits in the lower left corner of a texture of the hardware
 // size; the rest is filled with a colour that no plugin should ever show.
@@ -68,4 +68,4 @@ private:
 // The colour outside an input's image part: bright magenta, fully opaque.
 extern const uint8_t kOutsideImage[4];
 
-} // namespace fx::host
+} // namespace host

@@ -3,7 +3,7 @@
 
 #include <png.h>
 
-namespace fx::host {
+namespace host {
 
 Image testPattern(int32_t width, int32_t height) {
     Image image;
@@ -71,4 +71,4 @@ bool writePng(const std::string& path, const Image& image, std::string* error) {
     return true;
 }
 
-} // namespace fx::host
+} // namespace host

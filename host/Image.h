@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace fx::host {
+namespace host {
 
 // Premultiplied RGBA8, rows from the top of the picture down (PNG order).
 struct Image {
@@ -29,4 +29,4 @@ bool readPng(const std::string& path, Image& image, std::string* error);
 // Writes premultiplied RGBA8 as a PNG (straight alpha, as PNG wants). False with `error` filled.
 bool writePng(const std::string& path, const Image& image, std::string* error);
 
-} // namespace fx::host
+} // namespace host

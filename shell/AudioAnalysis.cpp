@@ -11,14 +11,21 @@ namespace {
 // Highest element the bands look at: the spectrum above it holds little worth showing.
 constexpr int32_t kBandElements = 900;
 
+float valueOf(float v) {
+    return v;
+}
+float valueOf(const std::atomic<float>& v) {
+    return v.load(std::memory_order_relaxed);
+}
+
 // Average magnitude of elements first..last-1, 0 when the range is empty.
-float averageMagnitude(const float* v, int32_t first, int32_t last) {
+template <typename Value> float averageMagnitude(const Value* v, int32_t first, int32_t last) {
     if (first >= last) {
         return 0.0f;
     }
     double sum = 0.0;
     for (int32_t i = first; i < last; ++i) {
-        sum += std::fabs(static_cast<double>(v[i]));
+        sum += std::fabs(static_cast<double>(valueOf(v[i])));
     }
     return static_cast<float>(sum / static_cast<double>(last - first));
 }
@@ -39,7 +46,9 @@ BandRange spectrumBand(int32_t j, int32_t n) {
     return band;
 }
 
-void analyseAudio(const float* v, int32_t n, FrameContext& ctx) {
+namespace {
+
+template <typename Value> void analyse(const Value* v, int32_t n, FrameContext& ctx) {
     if (v == nullptr || n <= 1) {
         return;
     }
@@ -61,6 +70,16 @@ void analyseAudio(const float* v, int32_t n, FrameContext& ctx) {
         ctx.bands[j - 1] = scaled(gain, averageMagnitude(v, band.start, band.end));
     }
     ctx.audioActive = true;
+}
+
+} // namespace
+
+void analyseAudio(const float* v, int32_t n, FrameContext& ctx) {
+    analyse(v, n, ctx);
+}
+
+void analyseAudio(const std::atomic<float>* v, int32_t n, FrameContext& ctx) {
+    analyse(v, n, ctx);
 }
 
 } // namespace fx

@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override { context_.destroy(); }
 
-    host::EglContext context_;
+    ::host::EglContext context_;
 };
 
 } // namespace fx

@@ -462,7 +462,7 @@ TEST_F(GlTest, StateGuardHandsBackTheHostDefaults) {
     ASSERT_TRUE(hostOutput.ensure(40, 30, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
     GLuint hostFbo = hostOutput.framebuffer();
     const int32_t hostViewport[4] = {3, 4, 30, 20};
-    host::applyState(host::hostDefaultState(hostFbo, hostViewport));
+    ::host::applyState(::host::hostDefaultState(hostFbo, hostViewport));
 
     GlRenderTarget ours;
     GlTexture texture;
@@ -504,7 +504,7 @@ TEST_F(GlTest, StateGuardHandsBackTheHostDefaults) {
         EXPECT_EQ(saved[i], hostViewport[i]);
     }
     auto differences =
-        host::stateDifferences(host::hostDefaultState(hostFbo, hostViewport), host::captureState());
+        ::host::stateDifferences(::host::hostDefaultState(hostFbo, hostViewport), ::host::captureState());
     for (const auto& line : differences) {
         ADD_FAILURE() << line;
     }
@@ -523,7 +523,7 @@ TEST(GlLoading, WithoutAContextItFailsForGood) {
     EXPECT_EXIT(
         {
             bool first = loadGl();
-            host::EglContext context;
+            ::host::EglContext context;
             std::string error;
             bool created = context.create(&error);
             bool second = loadGl();
@@ -537,7 +537,7 @@ TEST(GlLoading, WithACoreContextItIsReadyAndStaysReady) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            host::EglContext context;
+            ::host::EglContext context;
             std::string error;
             bool created = context.create(&error);
             bool first = loadGl();
