@@ -5,7 +5,10 @@
 #include <EGL/eglext.h>
 #include <glad/gl.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/LoadedLibraries.h"
 
 namespace host {
 namespace {
@@ -18,6 +21,16 @@ std::string eglErrorText(const char* what) {
     char code[16];
     snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(eglGetError()));
     return std::string(what) + " failed (EGL error " + code + ")";
+}
+
+// Mesa loads its driver when a display is initialised and unloads it at termination. Keeping it mapped
+// lets leak checkers name the driver's own allocations instead of showing addresses of unmapped code.
+void keepDriverMapped(const std::vector<std::string>& before) {
+    for (const std::string& path : platform::loadedLibraries()) {
+        if (std::find(before.begin(), before.end(), path) == before.end()) {
+            platform::keepLibraryLoaded(path);
+        }
+    }
 }
 
 } // namespace
@@ -37,10 +50,12 @@ bool EglContext::open(std::string* error) {
     }
     EGLint major = 0;
     EGLint minor = 0;
+    const std::vector<std::string> before = platform::loadedLibraries();
     if (!eglInitialize(display, &major, &minor)) {
         *error = eglErrorText("eglInitialize");
         return false;
     }
+    keepDriverMapped(before);
     if (!eglBindAPI(EGL_OPENGL_API)) {
         *error = eglErrorText("eglBindAPI(OpenGL)");
         eglTerminate(display);
@@ -125,6 +140,7 @@ void EglContext::destroy() {
         eglDestroyContext(display_, context_);
         context_ = nullptr;
     }
+    // Terminating joins the driver's worker threads, so none is left running when the process ends.
     eglTerminate(display_);
     eglReleaseThread();
     display_ = nullptr;

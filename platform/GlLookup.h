@@ -1,7 +1,7 @@
 // Looks up OpenGL entry points of the context current on the calling thread, for the GL loader.
 #pragma once
 
-namespace fx::platform {
+namespace platform {
 
 using GlProc = void (*)();
 
@@ -9,4 +9,4 @@ using GlProc = void (*)();
 // Safe to call from several threads; the one-time library set-up behind it runs once per process.
 GlProc glProcAddress(const char* name);
 
-} // namespace fx::platform
+} // namespace platform

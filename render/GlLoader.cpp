@@ -12,7 +12,7 @@ namespace fx {
 namespace {
 
 GLADapiproc lookup(const char* name) {
-    return platform::glProcAddress(name);
+    return ::platform::glProcAddress(name);
 }
 
 bool loadNow() {

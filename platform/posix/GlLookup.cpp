@@ -5,7 +5,7 @@
 
 #include <mutex>
 
-namespace fx::platform {
+namespace platform {
 namespace {
 
 using ProcLookup = GlProc (*)(const char*);
@@ -78,4 +78,4 @@ GlProc glProcAddress(const char* name) {
     return nullptr;
 }
 
-} // namespace fx::platform
+} // namespace platform

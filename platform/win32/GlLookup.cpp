@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace fx::platform {
+namespace platform {
 namespace {
 
 using WglLookup = PROC(WINAPI*)(LPCSTR);
@@ -52,4 +52,4 @@ GlProc glProcAddress(const char* name) {
     return reinterpret_cast<GlProc>(reinterpret_cast<void*>(exported));
 }
 
-} // namespace fx::platform
+} // namespace platform
