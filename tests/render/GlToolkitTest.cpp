@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "host/GlStateCheck.h"
+#include "platform/GlLookup.h"
 #include "render/GlDraw.h"
 #include "render/GlInstanceBuffer.h"
 #include "render/GlProgram.h"
@@ -516,6 +517,13 @@ TEST_F(GlTest, StateGuardHandsBackTheHostDefaults) {
 }
 
 // ---- GL loading ----------------------------------------------------------------------------------------
+
+TEST_F(GlTest, LookupAnswersOnlyWhileAContextIsCurrent) {
+    EXPECT_NE(platform::glProcAddress("glCreateShader"), nullptr);
+    EXPECT_NE(platform::glProcAddress("glGetString"), nullptr);
+    context_.destroy();
+    EXPECT_EQ(platform::glProcAddress("glCreateShader"), nullptr);
+}
 
 // Loading runs once per process, so each case runs in a fresh child process.
 TEST(GlLoading, WithoutAContextItFailsForGood) {
