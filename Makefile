@@ -58,7 +58,7 @@ windows-deps:
 
 windows-configure:
 	@test -f $(WIN_BUILD)/Makefile || cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DGLOWBOUND_HOST=OFF $(WIN_CMAKE_EXTRA)
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(WIN_CMAKE_EXTRA)
 
 windows: windows-deps windows-configure
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target Glowbound

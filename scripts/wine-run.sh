@@ -4,6 +4,8 @@
 # Wine's links to the Linux home folder, so tests that write into Documents never touch the user's files.
 #
 # usage: wine-run.sh PREFIX_DIR PROGRAM [ARGS...]
+#   GLOWBOUND_WINE_DISPLAY=xvfb: run on a virtual X display of its own (Wine's OpenGL needs one). Such a run
+#   must not overlap other runs in the prefix (CTest: RUN_SERIAL), see below.
 set -euo pipefail
 
 prefix=$1
@@ -45,4 +47,15 @@ exec 9>&-
 
 # Tells tests that the Documents folder belongs to this throw-away prefix and may be written.
 export GLOWBOUND_PRIVATE_DOCUMENTS=1
-exec wine "$@"
+
+if [ "${GLOWBOUND_WINE_DISPLAY:-}" != xvfb ]; then
+  exec wine "$@"
+fi
+# Wine's desktop process lives as long as the prefix's server and keeps the display it was started with, so
+# a program that needs X gets a fresh server on its virtual display, and that server ends with it.
+unset GLOWBOUND_WINE_DISPLAY
+wineserver -k 2>/dev/null || true
+status=0
+xvfb-run -a -s "-screen 0 640x480x24" wine "$@" || status=$?
+wineserver -k 2>/dev/null || true
+exit $status
