@@ -5,6 +5,7 @@
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
 #include "host/WglContext.h"
+#include "platform/GlLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,15 @@ TEST_F(WindowsHost, FramesRunPremultipliedAndHandTheStateBack) {
                 << "not premultiplied at " << x << "," << y;
         }
     }
+}
+
+TEST_F(WindowsHost, GlLookupFindsTheDriversEntryPoints) {
+    // What the plugin needs beyond GL 1.1 comes from the context's driver; GL 1.1 from opengl32 itself.
+    for (const char* name : {"glCreateShader", "glGenVertexArrays", "glVertexAttribDivisor", "glGetString"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(platform::glProcAddress(name), nullptr);
+    }
+    EXPECT_EQ(platform::glProcAddress("glNoSuchFunction"), nullptr);
 }
 
 } // namespace
