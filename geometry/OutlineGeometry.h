@@ -1,0 +1,71 @@
+// The outline geometry of one plugin instance, rebuilt lazily stage by stage when its inputs change.
+#pragma once
+
+#include "geometry/CellGrid.h"
+#include "geometry/EdgeTables.h"
+#include "geometry/EdgeTexture.h"
+#include "geometry/GeometryRequest.h"
+#include "geometry/OutlineLayout.h"
+#include "geometry/Primitives.h"
+#include "slices/SliceSet.h"
+
+#include <string>
+#include <vector>
+
+namespace fx {
+
+enum GeometryStage : unsigned {
+    kStageOutlines = 1,    // outlines, boxes, units, primitives
+    kStageEdgeTables = 2,  // quads, neighbour lists, cell grids, instance records
+    kStageEdgeTexture = 4, // pattern counts and texels
+};
+
+constexpr int kBoxInstanceFloats = 8; // per outline box: iCA, iHI
+
+// Text keys: a stage reruns when its key changes.
+std::string outlineKey(const GeometryRequest& request, int32_t setVersion);
+std::string reachKey(float reachIn, float reachOut);
+std::string patternKey(float period, int32_t countMode);
+
+// Box instance records (centre, axis, half size, box index, unit index) for the centre marks.
+std::vector<float> boxInstances(const std::vector<OutlineBox>& boxes, const std::vector<int32_t>& boxUnit);
+
+class OutlineGeometry {
+public:
+    // Brings the tables up to date for this frame's request and slice set (may be null); gives the stages
+    // that ran. Nothing runs for a view of zero or negative size.
+    unsigned refreshTables(const GeometryRequest& request, const SliceSet* set);
+
+    // Forgets the keys, so that the next refresh runs every stage.
+    void resetKeys();
+
+    // Cell grid threads; results do not depend on it.
+    void setCellGridOptions(const CellGridOptions& options) { gridOptions_ = options; }
+
+    const OutlineLayout& layout() const { return layout_; }
+    const UnitTables& units() const { return units_; }
+    const EdgeTables& edges() const { return edges_; }
+    const EdgeTexture& edgeTexture() const { return texture_; }
+    const std::vector<float>& boxInstanceData() const { return boxInstances_; }
+    double quadArea() const { return edges_.quadArea; }
+    int32_t viewWidth() const { return viewWidth_; }
+    int32_t viewHeight() const { return viewHeight_; }
+    const std::string& key(int stage) const { return keys_[stage]; }
+
+private:
+    std::string keys_[3];
+    GeometryRequest lastRequest_;
+    int32_t lastVersion_ = -1;
+    bool haveLast_ = false;
+    int32_t viewWidth_ = 0;
+    int32_t viewHeight_ = 0;
+    CellGridOptions gridOptions_;
+
+    OutlineLayout layout_;
+    UnitTables units_;
+    EdgeTables edges_;
+    EdgeTexture texture_;
+    std::vector<float> boxInstances_;
+};
+
+} // namespace fx
