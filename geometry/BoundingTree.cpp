@@ -59,10 +59,4 @@ BoundingTree buildBoundingTree(const std::vector<Bounds>& boxes) {
     return tree;
 }
 
-float distanceToBounds(const Bounds& b, float x, float y) {
-    const float dx = std::max({x - b.maxX, b.minX - x, 0.0f});
-    const float dy = std::max({y - b.maxY, b.minY - y, 0.0f});
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 } // namespace fx

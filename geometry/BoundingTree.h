@@ -1,6 +1,7 @@
 // A bounding-box tree over a fixed set of boxes: leaves of at most four, median split on the longer side.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -29,8 +30,12 @@ struct BoundingTree {
 
 BoundingTree buildBoundingTree(const std::vector<Bounds>& boxes);
 
-// Distance from a point to a box, 0 inside it.
-float distanceToBounds(const Bounds& b, float x, float y);
+// Squared distance from a point to a box, 0 inside it.
+inline float distanceSquaredToBounds(const Bounds& b, float x, float y) {
+    const float dx = std::max(std::max(x - b.maxX, b.minX - x), 0.0f);
+    const float dy = std::max(std::max(y - b.maxY, b.minY - y), 0.0f);
+    return dx * dx + dy * dy;
+}
 
 inline bool overlaps(const Bounds& a, const Bounds& b) {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;

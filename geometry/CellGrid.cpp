@@ -50,7 +50,31 @@ struct Found {
     int32_t local;
 };
 
+float nearestDistance(const std::vector<Work>& work, Vec2 c, int32_t& nearest) {
+    float f = 1e30f;
+    for (size_t i = 0; i < work.size(); ++i) {
+        const float d = primitiveDistance(*work[i].prim, c);
+        if (d < f) {
+            f = d;
+            nearest = int32_t(i);
+        }
+    }
+    return f;
+}
+
+// Squared distance between a point set's bounding box (here a run of cell centres) and a box.
+float distanceSquaredBetween(const Bounds& a, const Bounds& b) {
+    const float dx = std::max(std::max(a.minX - b.maxX, b.minX - a.maxX), 0.0f);
+    const float dy = std::max(std::max(a.minY - b.maxY, b.minY - a.maxY), 0.0f);
+    return dx * dx + dy * dy;
+}
+
+// A cell lists every primitive within L + g of its centre, L being the nearest distance, in the order a depth
+// first walk of the tree meets them. Any search limit of at least L + g finds the same list, so a run of
+// cells shares one walk with the largest of their limits (each from the distance to the previous cell's
+// nearest primitive) and every cell then filters that walk's primitives, which keep their walk order.
 void runBand(const Shared& s, int32_t rowBegin, int32_t rowEnd, BandOutput& out) {
+    constexpr int32_t kRun = 8;
     const size_t n = s.work.size();
     out.extents.assign(4 * n, 0.0f);
     for (size_t i = 0; i < n; ++i) {
@@ -61,31 +85,35 @@ void runBand(const Shared& s, int32_t rowBegin, int32_t rowEnd, BandOutput& out)
     }
     out.cells.reserve(size_t(rowEnd - rowBegin) * size_t(s.grid.columns) * 2);
     std::vector<Found> found;
+    std::vector<int32_t> walked;
     std::vector<int32_t> stack;
     stack.reserve(64);
+    Vec2 centres[kRun];
+    float limits[kRun];
     int32_t rowHint = -1; // nearest of the first cell of the previous row
     for (int32_t y = rowBegin; y < rowEnd; ++y) {
         int32_t hint = rowHint;
-        for (int32_t x = 0; x < s.grid.columns; ++x) {
-            const Vec2 c{float(double(s.grid.origin.x) + (x + 0.5) * s.grid.cell),
-                         float(double(s.grid.origin.y) + (y + 0.5) * s.grid.cell)};
-            float f = 0.0f;
-            if (hint >= 0) {
-                f = primitiveDistance(*s.work[size_t(hint)].prim, c);
-            } else {
-                f = 1e30f;
-                for (const Work& w : s.work) {
-                    f = std::min(f, primitiveDistance(*w.prim, c));
-                }
+        const float cy = float(double(s.grid.origin.y) + (y + 0.5) * s.grid.cell);
+        for (int32_t x0 = 0; x0 < s.grid.columns; x0 += kRun) {
+            const int32_t runLength = std::min(kRun, s.grid.columns - x0);
+            float widest = 0.0f;
+            for (int32_t r = 0; r < runLength; ++r) {
+                const Vec2 c{float(double(s.grid.origin.x) + (x0 + r + 0.5) * s.grid.cell), cy};
+                centres[r] = c;
+                const float f = hint >= 0 ? primitiveDistance(*s.work[size_t(hint)].prim, c)
+                                          : nearestDistance(s.work, c, hint);
+                limits[r] = f + s.grid.margin;
+                widest = std::max(widest, limits[r]);
             }
-            const float limit = f + s.grid.margin;
-            found.clear();
+            const Bounds run{centres[0].x, cy, centres[runLength - 1].x, cy};
+            const float widest2 = widest * widest;
+            walked.clear();
             stack.clear();
             stack.push_back(0);
             while (!stack.empty()) {
                 const TreeNode& node = s.tree.nodes[size_t(stack.back())];
                 stack.pop_back();
-                if (distanceToBounds(node.bounds, c.x, c.y) > limit) {
+                if (distanceSquaredBetween(run, node.bounds) > widest2) {
                     continue;
                 }
                 if (node.left >= 0) {
@@ -95,7 +123,18 @@ void runBand(const Shared& s, int32_t rowBegin, int32_t rowEnd, BandOutput& out)
                 }
                 for (int32_t i = node.first; i < node.first + node.count; ++i) {
                     const int32_t e = s.tree.index[size_t(i)];
-                    if (distanceToBounds(s.bounds[size_t(e)], c.x, c.y) > limit) {
+                    if (distanceSquaredBetween(run, s.bounds[size_t(e)]) <= widest2) {
+                        walked.push_back(e);
+                    }
+                }
+            }
+            for (int32_t r = 0; r < runLength; ++r) {
+                const Vec2 c = centres[r];
+                const float limit = limits[r];
+                const float limit2 = limit * limit;
+                found.clear();
+                for (int32_t e : walked) {
+                    if (distanceSquaredToBounds(s.bounds[size_t(e)], c.x, c.y) > limit2) {
                         continue;
                     }
                     const float d = primitiveDistance(*s.work[size_t(e)].prim, c);
@@ -103,40 +142,40 @@ void runBand(const Shared& s, int32_t rowBegin, int32_t rowEnd, BandOutput& out)
                         found.push_back({d, e});
                     }
                 }
-            }
-            const int32_t start = int32_t(out.entries.size());
-            if (found.empty()) {
-                out.cells.push_back(start);
-                out.cells.push_back(0);
-                hint = -1;
-            } else {
-                Found best = found[0];
-                for (const Found& f2 : found) {
-                    if (f2.d < best.d || (f2.d == best.d && f2.local < best.local)) {
-                        best = f2;
+                const int32_t start = int32_t(out.entries.size());
+                if (found.empty()) {
+                    out.cells.push_back(start);
+                    out.cells.push_back(0);
+                    hint = -1;
+                } else {
+                    Found best = found[0];
+                    for (const Found& f2 : found) {
+                        if (f2.d < best.d || (f2.d == best.d && f2.local < best.local)) {
+                            best = f2;
+                        }
                     }
-                }
-                const float keep = best.d + s.grid.margin;
-                for (const Found& f2 : found) {
-                    if (f2.d > keep) {
-                        continue;
+                    const float keep = best.d + s.grid.margin;
+                    for (const Found& f2 : found) {
+                        if (f2.d > keep) {
+                            continue;
+                        }
+                        out.entries.push_back(s.first + f2.local);
+                        const Work& w = s.work[size_t(f2.local)];
+                        const Vec2 rel = c - w.a;
+                        const float u = dot(rel, w.dir), v = dot(rel, w.n);
+                        float* ext = &out.extents[4 * size_t(f2.local)];
+                        ext[0] = std::min(ext[0], u - w.halfCell);
+                        ext[1] = std::max(ext[1], u + w.halfCell);
+                        ext[2] = std::min(ext[2], v - w.halfCell);
+                        ext[3] = std::max(ext[3], v + w.halfCell);
                     }
-                    out.entries.push_back(s.first + f2.local);
-                    const Work& w = s.work[size_t(f2.local)];
-                    const Vec2 rel = c - w.a;
-                    const float u = dot(rel, w.dir), v = dot(rel, w.n);
-                    float* ext = &out.extents[4 * size_t(f2.local)];
-                    ext[0] = std::min(ext[0], u - w.halfCell);
-                    ext[1] = std::max(ext[1], u + w.halfCell);
-                    ext[2] = std::min(ext[2], v - w.halfCell);
-                    ext[3] = std::max(ext[3], v + w.halfCell);
+                    out.cells.push_back(start);
+                    out.cells.push_back(int32_t(out.entries.size()) - start);
+                    hint = best.local;
                 }
-                out.cells.push_back(start);
-                out.cells.push_back(int32_t(out.entries.size()) - start);
-                hint = best.local;
-            }
-            if (x == 0) {
-                rowHint = hint;
+                if (x0 + r == 0) {
+                    rowHint = hint;
+                }
             }
         }
     }
@@ -154,7 +193,7 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (size_t i = 0; i < n; ++i) {
         const OutlinePrimitive& p = prims[first + i];
-        const float len = std::max(std::hypot(p.b.x - p.a.x, p.b.y - p.a.y), 0.0001f);
+        const float len = std::max(length(p.b - p.a), 0.0001f);
         Work& w = work[i];
         w.prim = &p;
         w.a = p.a;

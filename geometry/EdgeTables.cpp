@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace fx {
 namespace {
 
 struct Candidate {
-    float gap;
+    double gap;
     int32_t index;
 };
 
@@ -19,7 +20,8 @@ double pointSegment(double px, double py, double ax, double ay, double bx, doubl
     const double ex = bx - ax, ey = by - ay;
     const double l2 = std::max(ex * ex + ey * ey, 1e-8);
     const double t = std::clamp(((px - ax) * ex + (py - ay) * ey) / l2, 0.0, 1.0);
-    return std::hypot(px - (ax + ex * t), py - (ay + ey * t));
+    const double dx = px - (ax + ex * t), dy = py - (ay + ey * t);
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 double side(Vec2 a, Vec2 b, Vec2 p) {
@@ -44,50 +46,70 @@ Bounds chordBounds(const OutlinePrimitive& p) {
 }
 
 float chordLength(const OutlinePrimitive& p) {
-    return std::hypot(p.b.x - p.a.x, p.b.y - p.a.y);
+    return length(p.b - p.a);
 }
 
-// Candidates of every primitive of one unit, sorted by gap, then index.
-void findCandidates(const std::vector<OutlinePrimitive>& prims, size_t first, size_t end,
-                    const std::vector<float>& searchRadius, std::vector<std::vector<Candidate>>& out) {
-    const size_t n = end - first;
-    std::vector<Bounds> bounds(n);
-    for (size_t i = 0; i < n; ++i) {
-        bounds[i] = chordBounds(prims[first + i]);
+// The neighbour search within one unit: a primitive's candidates are the other primitives whose gap to it
+// is within its search radius.
+class UnitSearch {
+public:
+    UnitSearch(const std::vector<OutlinePrimitive>& prims, size_t first, size_t end,
+               const std::vector<float>& searchRadius)
+        : prims_(prims), first_(first), radius_(searchRadius) {
+        bounds_.resize(end - first);
+        for (size_t i = 0; i < bounds_.size(); ++i) {
+            bounds_[i] = chordBounds(prims[first + i]);
+        }
+        if (bounds_.size() > 32) {
+            tree_ = buildBoundingTree(bounds_);
+        }
     }
-    const bool useTree = n > 32;
-    const BoundingTree tree = useTree ? buildBoundingTree(bounds) : BoundingTree{};
-    for (size_t i = 0; i < n; ++i) {
-        const OutlinePrimitive& p = prims[first + i];
-        const float rho = searchRadius[first + i];
+
+    // Unsorted candidates of the unit's i-th primitive.
+    void collect(size_t i, std::vector<Candidate>& list) const {
+        const OutlinePrimitive& p = prims_[first_ + i];
+        const float rho = radius_[first_ + i];
         const float grow = p.bulge + rho + 64.0f;
-        const Bounds query{bounds[i].minX - grow, bounds[i].minY - grow, bounds[i].maxX + grow,
-                           bounds[i].maxY + grow};
-        std::vector<Candidate>& list = out[first + i];
+        const Bounds query{bounds_[i].minX - grow, bounds_[i].minY - grow, bounds_[i].maxX + grow,
+                           bounds_[i].maxY + grow};
         list.clear();
         auto consider = [&](int32_t j) {
             if (size_t(j) == i) {
                 return;
             }
-            const OutlinePrimitive& q = prims[first + size_t(j)];
+            const OutlinePrimitive& q = prims_[first_ + size_t(j)];
             const double gap = std::max(0.0, chordGap(p, q) - double(p.bulge) - double(q.bulge));
             if (gap <= double(rho)) {
-                list.push_back({float(gap), int32_t(first) + j});
+                list.push_back({gap, int32_t(first_) + j});
             }
         };
-        if (useTree) {
-            forEachOverlap(tree, bounds, query, consider);
-        } else {
-            for (size_t j = 0; j < n; ++j) {
-                if (overlaps(bounds[j], query)) {
-                    consider(int32_t(j));
-                }
+        if (!tree_.nodes.empty()) {
+            forEachOverlap(tree_, bounds_, query, consider);
+            return;
+        }
+        for (size_t j = 0; j < bounds_.size(); ++j) {
+            if (overlaps(bounds_[j], query)) {
+                consider(int32_t(j));
             }
         }
-        std::sort(list.begin(), list.end(), [](const Candidate& x, const Candidate& y) {
-            return x.gap < y.gap || (x.gap == y.gap && x.index < y.index);
-        });
     }
+
+private:
+    const std::vector<OutlinePrimitive>& prims_;
+    size_t first_;
+    const std::vector<float>& radius_;
+    std::vector<Bounds> bounds_;
+    BoundingTree tree_;
+};
+
+// The nearest 32 candidates, by gap, then index.
+void keepNearest(std::vector<Candidate>& list) {
+    auto before = [](const Candidate& x, const Candidate& y) {
+        return x.gap < y.gap || (x.gap == y.gap && x.index < y.index);
+    };
+    const size_t keep = std::min(list.size(), size_t(kMaxNeighbours));
+    std::partial_sort(list.begin(), list.begin() + long(keep), list.end(), before);
+    list.resize(keep);
 }
 
 void writeInstance(const OutlinePrimitive& p, int32_t index, const LocalBox& box, float* out) {
@@ -104,6 +126,23 @@ void writeInstance(const OutlinePrimitive& p, int32_t index, const LocalBox& box
     out[9] = box.umax - c;
     out[10] = -box.vmin - p.bulge;
     out[11] = 0.0f;
+}
+
+struct QuadReach {
+    LocalBox box;
+    float inside; // reach inside, limited by the unit's size
+    float start;  // extent beyond the start
+    float end;    // extent beyond the end
+};
+
+QuadReach quadReach(const OutlinePrimitive& p, const OutlineUnit& unit, float reachIn, float reachOut) {
+    QuadReach q;
+    const float half = 0.5f * std::min(unit.maxX - unit.minX, unit.maxY - unit.minY) + 2.0f;
+    q.inside = std::max(0.0f, std::min({p.reachIn, reachIn, half}));
+    std::tie(q.start, q.end) = cornerExtents(p, q.inside, reachOut);
+    const float c = chordLength(p);
+    q.box = {-q.start, std::max(c, 0.0001f) + q.end, -(reachOut + 1.5f + p.bulge), p.bulge + q.inside + 1.5f};
+    return q;
 }
 
 } // namespace
@@ -127,14 +166,18 @@ float primitiveDistance(const OutlinePrimitive& p, Vec2 c) {
     if (p.isArc) {
         const Vec2 v = c - p.centre;
         if (p.sign * cross(p.a - p.centre, v) >= 0.0f && p.sign * cross(v, p.b - p.centre) >= 0.0f) {
-            return std::fabs(std::hypot(v.x, v.y) - p.radius);
+            return std::fabs(length(v) - p.radius);
         }
-        return std::min(std::hypot(c.x - p.a.x, c.y - p.a.y), std::hypot(c.x - p.b.x, c.y - p.b.y));
+        return std::min(length(c - p.a), length(c - p.b));
     }
     const Vec2 ab = p.b - p.a;
     const float l2 = std::max(dot(ab, ab), 1e-8f);
     const float t = std::clamp(dot(c - p.a, ab) / l2, 0.0f, 1.0f);
-    return std::hypot(c.x - (p.a.x + ab.x * t), c.y - (p.a.y + ab.y * t));
+    return length(c - (p.a + ab * t));
+}
+
+LocalBox initialBox(const OutlinePrimitive& p, const OutlineUnit& unit, float reachIn, float reachOut) {
+    return quadReach(p, unit, reachIn, reachOut).box;
 }
 
 EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOut,
@@ -148,17 +191,14 @@ EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOu
     t.neighbours.assign(count * kMaxNeighbours, -1);
     t.neighbourCount.assign(count, 0);
 
+    // Every other primitive that can be nearer somewhere in a quad lies within twice the quad's reach.
     std::vector<float> searchRadius(count);
     for (size_t k = 0; k < count; ++k) {
         const OutlinePrimitive& p = prims[k];
-        const OutlineUnit& u = units.unitRecords[size_t(p.unit)];
-        const float half = 0.5f * std::min(u.maxX - u.minX, u.maxY - u.minY) + 2.0f;
-        const float rIn = std::max(0.0f, std::min({p.reachIn, reachIn, half}));
-        const auto [es, ee] = cornerExtents(p, rIn, B);
-        const float c = chordLength(p);
-        t.boxes[k] = {-es, std::max(c, 0.0001f) + ee, -(B + 1.5f + p.bulge), p.bulge + rIn + 1.5f};
-        const float h = std::max(B, rIn) + 1.5f + p.bulge;
-        const float e = std::max(es, ee);
+        const QuadReach q = quadReach(p, units.unitRecords[size_t(p.unit)], reachIn, B);
+        t.boxes[k] = q.box;
+        const float h = std::max(B, q.inside) + 1.5f + p.bulge;
+        const float e = std::max(q.start, q.end);
         searchRadius[k] = 2.0f * std::sqrt(h * h + e * e) + 2.0f;
     }
 
@@ -168,19 +208,29 @@ EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOu
         while (end < count && prims[end].unit == prims[first].unit) {
             ++end;
         }
-        findCandidates(prims, first, end, searchRadius, candidates);
+        const UnitSearch search(prims, first, end, searchRadius);
+        // One primitive with more than 32 candidates makes the unit crowded; the cell grid then replaces
+        // every list of the unit, so the search stops there.
+        size_t searched = first;
         bool crowded = false;
-        for (size_t k = first; k < end && !crowded; ++k) {
-            crowded = candidates[k].size() > size_t(kMaxNeighbours);
+        for (; searched < end && !crowded; ++searched) {
+            search.collect(searched - first, candidates[searched]);
+            crowded = candidates[searched].size() > size_t(kMaxNeighbours);
         }
         if (!crowded || !buildCellGrid(prims, first, end, t, options)) {
             for (size_t k = first; k < end; ++k) {
-                const size_t keep = std::min(candidates[k].size(), size_t(kMaxNeighbours));
-                for (size_t m = 0; m < keep; ++m) {
+                if (k >= searched) {
+                    search.collect(k - first, candidates[k]);
+                }
+                keepNearest(candidates[k]);
+                for (size_t m = 0; m < candidates[k].size(); ++m) {
                     t.neighbours[k * kMaxNeighbours + m] = candidates[k][m].index;
                 }
-                t.neighbourCount[k] = int32_t(keep);
+                t.neighbourCount[k] = int32_t(candidates[k].size());
             }
+        }
+        for (size_t k = first; k < end; ++k) {
+            std::vector<Candidate>().swap(candidates[k]);
         }
         first = end;
     }

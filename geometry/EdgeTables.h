@@ -43,6 +43,9 @@ float quantiseReach(float reach);
 // How far the quad reaches beyond the start and the end of the chord.
 std::pair<float, float> cornerExtents(const OutlinePrimitive& p, float inner, float outer);
 
+// The quad a primitive starts with, before a cell grid shrinks it.
+LocalBox initialBox(const OutlinePrimitive& p, const OutlineUnit& unit, float reachIn, float reachOut);
+
 // Exact distance from c to the primitive (straight section or corner arc).
 float primitiveDistance(const OutlinePrimitive& p, Vec2 c);
 

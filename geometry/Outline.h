@@ -1,6 +1,7 @@
 // Closed outlines in output pixels (origin bottom left, y up) and their boxes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,9 @@ inline float dot(Vec2 a, Vec2 b) {
 }
 inline float cross(Vec2 a, Vec2 b) {
     return a.x * b.y - a.y * b.x;
+}
+inline float length(Vec2 a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
 }
 
 using Ring = std::vector<Vec2>; // closed polygon, last point not repeated

@@ -12,7 +12,7 @@ char lowerAscii(char c) {
 }
 
 float distance(Vec2 a, Vec2 b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
+    return length(a - b);
 }
 
 Outline rectangle(float left, float top, float right, float bottom) {

@@ -129,7 +129,7 @@ void orderUnits(std::vector<UnitRings>& units) {
 }
 
 float chordLength(Vec2 a, Vec2 b) {
-    return std::hypot(b.x - a.x, b.y - a.y);
+    return length(b - a);
 }
 
 void cornerData(std::vector<OutlinePrimitive>& prims, size_t first, size_t count) {
