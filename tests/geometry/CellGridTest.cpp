@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <set>
 
@@ -132,27 +134,29 @@ std::vector<Vec2> wavyRing(float cx, float cy, float r, int lobes, int n) {
     return pts;
 }
 
-OutlineGeometry crowdedGeometry(int threads, float radius = 0.0f) {
+std::unique_ptr<OutlineGeometry> crowdedGeometry(int threads, float radius = 0.0f) {
     GeometryRequest r = viewRequest();
     r.reachInside = 200.0f;
     r.reachOutside = 30.0f;
     r.cornerRadius = radius;
     auto set = setOf({sliceFromPoints(wavyRing(700, 540, 420, 60, 256), 1080.0f),
                       sliceFromPoints(wavyRing(1600, 300, 150, 20, 200), 1080.0f)});
-    OutlineGeometry geo;
-    geo.setCellGridOptions({threads});
-    geo.refreshTables(r, set.get());
+    auto geo = std::make_unique<OutlineGeometry>();
+    geo->setCellGridOptions({threads});
+    geo->refreshTables(r, set.get());
     return geo;
 }
 
 TEST(CellGrid, SameTablesForAnyThreadCount) {
     for (float radius : {0.0f, 2.0f}) {
-        const OutlineGeometry one = crowdedGeometry(1, radius);
+        const auto oneOwner = crowdedGeometry(1, radius);
+        const OutlineGeometry& one = *oneOwner;
         const EdgeTables& a = one.edges();
         ASSERT_EQ(a.gridUnits, 2);
         ASSERT_GT(a.cells.size() / 2, 4095u * 2); // large enough to run in bands
         for (int threads : {2, 3, 8}) {
-            const OutlineGeometry many = crowdedGeometry(threads, radius);
+            const auto manyOwner = crowdedGeometry(threads, radius);
+            const OutlineGeometry& many = *manyOwner;
             const EdgeTables& b = many.edges();
             EXPECT_EQ(a.cells, b.cells) << threads;
             EXPECT_EQ(a.list, b.list) << threads;
@@ -171,7 +175,8 @@ TEST(CellGrid, SameTablesForAnyThreadCount) {
 
 // Every cell lists exactly the primitives within its nearest distance plus the cell diagonal (and 0.05 px).
 TEST(CellGrid, CellListsAreExactlyTheNearOnes) {
-    const OutlineGeometry geo = crowdedGeometry(0, 2.0f);
+    const auto geoOwner = crowdedGeometry(0, 2.0f);
+    const OutlineGeometry& geo = *geoOwner;
     const EdgeTables& e = geo.edges();
     const auto& prims = geo.units().primitives;
     for (int32_t unit = 0; unit < 2; ++unit) {
@@ -208,7 +213,8 @@ TEST(CellGrid, CellListsAreExactlyTheNearOnes) {
 }
 
 TEST(CellGrid, QuadsOnlyShrink) {
-    const OutlineGeometry geo = crowdedGeometry(0);
+    const auto geoOwner = crowdedGeometry(0);
+    const OutlineGeometry& geo = *geoOwner;
     const auto& prims = geo.units().primitives;
     double areaBefore = 0.0;
     for (size_t k = 0; k < prims.size(); ++k) {

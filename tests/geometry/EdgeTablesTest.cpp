@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <functional>
 
@@ -118,19 +120,20 @@ TEST(Stages, EmptyViewKeepsTheTables) {
     EXPECT_EQ(geo.viewHeight(), 480);
 }
 
-OutlineGeometry rectangleGeometry(float reachIn, float reachOut, float radius = 0.0f) {
+std::unique_ptr<OutlineGeometry> rectangleGeometry(float reachIn, float reachOut, float radius = 0.0f) {
     GeometryRequest r = viewRequest();
     r.reachInside = reachIn;
     r.reachOutside = reachOut;
     r.cornerRadius = radius;
     auto set = setOf({sliceFromPoints(rectPoints(100, 100, 200, 160), 1080.0f, "r", true)});
-    OutlineGeometry geo;
-    geo.refreshTables(r, set.get());
+    auto geo = std::make_unique<OutlineGeometry>();
+    geo->refreshTables(r, set.get());
     return geo;
 }
 
 TEST(EdgeTables, RectangleNeighboursAreTheAdjacentSides) {
-    const OutlineGeometry geo = rectangleGeometry(16.0f, 7.5f);
+    const auto geoOwner = rectangleGeometry(16.0f, 7.5f);
+    const OutlineGeometry& geo = *geoOwner;
     const EdgeTables& e = geo.edges();
     ASSERT_EQ(geo.units().primitives.size(), 4u);
     const int32_t expected[4][2] = {{1, 3}, {0, 2}, {1, 3}, {0, 2}};
@@ -167,7 +170,8 @@ TEST(EdgeTables, RectangleNeighboursAreTheAdjacentSides) {
 }
 
 TEST(EdgeTables, InsideReachIsLimitedByTheUnitSize) {
-    const OutlineGeometry geo = rectangleGeometry(500.0f, 4.0f);
+    const auto geoOwner = rectangleGeometry(500.0f, 4.0f);
+    const OutlineGeometry& geo = *geoOwner;
     // Half the smaller side of the 100 x 60 unit, plus 2.
     EXPECT_FLOAT_EQ(geo.edges().boxes[0].vmax, 32.0f + 1.5f);
 }
@@ -226,7 +230,7 @@ TEST(EdgeTexture, PrimitiveTexels) {
     OutlineGeometry geo;
     geo.refreshTables(r, set.get());
     const auto& prims = geo.units().primitives;
-    const EdgeTexture& tex = geo.edgeTexture();
+    const EdgeTexture& tex = geo.edgeTexels();
     ASSERT_EQ(prims.size(), 12u);
     EXPECT_EQ(tex.rows, 1);
     ASSERT_EQ(tex.texels.size(), 256u * 4u);
@@ -305,7 +309,7 @@ TEST_P(Patterns, WholePeriodsPerSide) {
     OutlineGeometry geo;
     geo.refreshTables(r, set.get());
     const auto& prims = geo.units().primitives;
-    const EdgeTexture& tex = geo.edgeTexture();
+    const EdgeTexture& tex = geo.edgeTexels();
     std::vector<float> perSide(c.sidePeriods.size(), 0.0f);
     for (size_t k = 0; k < prims.size(); ++k) {
         perSide[size_t(prims[k].side)] += tex.patternCount[k];
@@ -334,9 +338,9 @@ TEST(EdgeTexture, FullPrimitiveBudgetFillsEveryRow) {
     OutlineGeometry geo;
     geo.refreshTables(viewRequest(), set.get());
     ASSERT_EQ(geo.units().primitives.size(), 8192u);
-    EXPECT_EQ(geo.edgeTexture().rows, 512);
-    EXPECT_EQ(geo.edgeTexture().texels.size(), size_t(256 * 512 * 4));
-    EXPECT_EQ(geo.edgeTexture().texels.back(), -1.0f); // last neighbour slot of the last primitive
+    EXPECT_EQ(geo.edgeTexels().rows, 512);
+    EXPECT_EQ(geo.edgeTexels().texels.size(), size_t(256 * 512 * 4));
+    EXPECT_EQ(geo.edgeTexels().texels.back(), -1.0f); // last neighbour slot of the last primitive
     EXPECT_EQ(geo.edges().instances.size(), 8192u * 12u);
 }
 
