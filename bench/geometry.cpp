@@ -1,6 +1,10 @@
 // Outline geometry costs: the per-frame refresh, each stage for many slices, and a full-HD cell grid.
+#include "geometry/BuildRequest.h"
 #include "geometry/CellGrid.h"
 #include "geometry/OutlineGeometry.h"
+
+#include "shell/ParamRows.h"
+#include "shell/ParamTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +94,32 @@ void BM_RefreshUnchanged(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RefreshUnchanged);
+
+struct IdleLoader {
+    void startWorker() {}
+    void setPresetPath(const std::string&) {}
+    void requestReload() {}
+};
+
+// What a frame costs when nothing changed: the request from the parameter store, then the refresh.
+void BM_FrameRequestAndRefresh(benchmark::State& state) {
+    ParamStore params(glowboundDescriptor());
+    params.setText(uint32_t(params.firstHost(row::NameFilter)), "LED; wall");
+    params.setText(uint32_t(params.firstHost(row::PresetFile)),
+                   "/home/show/Documents/Resolume Arena/Presets/x.xml");
+    FrameContext frame;
+    frame.viewport[2] = 1920;
+    frame.viewport[3] = 1080;
+    auto set = rectangles(2.0f);
+    IdleLoader loader;
+    OutlineGeometry geo;
+    for (auto _ : state) {
+        GeometryRequest r = buildGeometryRequest(params, row::Slices, frame, loader);
+        applyStyleShape(r, StyleReachFactors{3.2f, 1.5f, 0.0f, 0.0f}, styleShapeValues(params));
+        benchmark::DoNotOptimize(geo.refreshTables(r, set.get()));
+    }
+}
+BENCHMARK(BM_FrameRequestAndRefresh);
 
 void firstStage(benchmark::State& state, std::shared_ptr<SliceSet> set, bool join) {
     const GeometryRequest r = request(join);

@@ -49,6 +49,9 @@ public:
     // Nothing happens without the edge texture or for an empty view. True when any stage ran.
     bool refresh(const GeometryRequest& request, const SliceSetHandle& set);
 
+    // The same with the slice loader's current set, taken once per call.
+    bool refresh(const GeometryRequest& request);
+
     // One instanced quad per primitive with the program in use: binds the five textures (edge and unit
     // textures at the given units, grid, cell and list textures at 5, 6, 7) and sets their samplers,
     // "uFragOrg" and "uFragScale". Uploads the unit table first when it changed.
