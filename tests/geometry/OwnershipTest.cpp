@@ -179,7 +179,8 @@ struct Family {
     std::function<std::vector<Slice>(std::mt19937&)> slices;
     int32_t joinMode;
     float cornerRadius;
-    bool expectGrid; // the family is meant to exercise a cell grid
+    bool expectGrid;  // the family is meant to exercise a cell grid
+    bool expectHoles; // ... a unit with holes
 };
 
 std::vector<Vec2> rotatedRect(float cx, float cy, float w, float h, float angle) {
@@ -300,15 +301,15 @@ std::vector<Slice> tiledWall(std::mt19937&) {
 }
 
 const Family kFamilies[] = {
-    {"Rectangles", rectangles, 0, 0.0f, false},
-    {"ManyPointContours", manyPointContours, 0, 0.0f, false},
-    {"Concave", concave, 0, 0.0f, false},
-    {"MergedWithHoles", mergedWithHoles, 2, 0.0f, false},
-    {"RoundedCorners", roundedShapes, 0, 20.0f, false},
-    {"RoundedMerged", mergedWithHoles, 2, 35.0f, false},
-    {"CrowdedGrid", crowded, 0, 0.0f, true},
-    {"CrowdedRounded", crowded, 0, 3.0f, true},
-    {"TiledWallMerged", tiledWall, 2, 4.0f, true},
+    {"Rectangles", rectangles, 0, 0.0f, false, false},
+    {"ManyPointContours", manyPointContours, 0, 0.0f, false, false},
+    {"Concave", concave, 0, 0.0f, false, false},
+    {"MergedWithHoles", mergedWithHoles, 2, 0.0f, false, true},
+    {"RoundedCorners", roundedShapes, 0, 20.0f, false, false},
+    {"RoundedMerged", mergedWithHoles, 2, 35.0f, false, true},
+    {"CrowdedGrid", crowded, 0, 0.0f, true, false},
+    {"CrowdedRounded", crowded, 0, 3.0f, true, false},
+    {"TiledWallMerged", tiledWall, 2, 4.0f, true, true},
 };
 
 class Ownership : public ::testing::TestWithParam<Family> {};
@@ -329,6 +330,12 @@ TEST_P(Ownership, NearestPrimitiveIsAlwaysListed) {
             auto set = setOf(family.slices(rng));
             geo.refreshTables(request, set.get());
             ASSERT_GT(geo.units().primitives.size(), 0u);
+            if (family.expectHoles) {
+                const auto& rings = geo.units().units;
+                EXPECT_TRUE(
+                    std::any_of(rings.begin(), rings.end(), [](const UnitRings& u) { return u.size() > 1; }))
+                    << "seed " << seed;
+            }
             // About the same brute-force work for every family: fewer points for large units.
             const size_t perUnit = geo.units().primitives.size() / geo.units().units.size() + 1;
             const int samples = int(std::clamp<size_t>(size_t(8000000) / perUnit, 2000, 30000));
