@@ -5,10 +5,10 @@
 
 #include <clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
-#include <unordered_map>
 
 namespace fx {
 namespace {
@@ -36,27 +36,29 @@ public:
     explicit CornerSnap(const std::vector<Outline>& outlines) {
         for (const Outline& o : outlines) {
             for (Vec2 p : o.points) {
-                cells_[key(cellOf(p.x), cellOf(p.y))].push_back(p);
+                corners_.push_back({key(cellOf(p.x), cellOf(p.y)), p});
             }
         }
+        std::sort(corners_.begin(), corners_.end(),
+                  [](const Corner& a, const Corner& b) { return a.key < b.key; });
     }
 
     Vec2 operator()(Vec2 p) const {
-        const int64_t cx = cellOf(p.x), cy = cellOf(p.y);
+        // Cells twice the snap distance wide: the four cells around the nearer cell corner hold every
+        // outline corner within reach.
+        const int64_t cx = cellOf(p.x - kSnap), cy = cellOf(p.y - kSnap);
         Vec2 best = p;
         float bestDistance = kSnap;
-        for (int64_t dy = -1; dy <= 1; ++dy) {
-            for (int64_t dx = -1; dx <= 1; ++dx) {
-                const auto it = cells_.find(key(cx + dx, cy + dy));
-                if (it == cells_.end()) {
-                    continue;
-                }
-                for (Vec2 q : it->second) {
-                    const float d = length(q - p);
-                    if (d <= bestDistance) {
-                        bestDistance = d;
-                        best = q;
-                    }
+        for (int64_t dy = 0; dy <= 1; ++dy) {
+            // Keys run row by row, so the two cells of a row are one stretch of the sorted corners.
+            const uint64_t first = key(cx, cy + dy), last = key(cx + 1, cy + dy);
+            auto it = std::lower_bound(corners_.begin(), corners_.end(), first,
+                                       [](const Corner& c, uint64_t value) { return c.key < value; });
+            for (; it != corners_.end() && it->key <= last; ++it) {
+                const float d = length(it->point - p);
+                if (d <= bestDistance) {
+                    bestDistance = d;
+                    best = it->point;
                 }
             }
         }
@@ -64,10 +66,19 @@ public:
     }
 
 private:
-    static int64_t cellOf(float v) { return int64_t(std::floor(double(v) / double(kSnap))); }
-    static uint64_t key(int64_t x, int64_t y) { return (uint64_t(x) * 0x9E3779B97F4A7C15ull) ^ uint64_t(y); }
+    struct Corner {
+        uint64_t key;
+        Vec2 point;
+    };
 
-    std::unordered_map<uint64_t, std::vector<Vec2>> cells_;
+    static int64_t cellOf(float v) {
+        return int64_t(std::clamp(std::floor(double(v) / (2.0 * kSnap)), -1e9, 1e9));
+    }
+    static uint64_t key(int64_t x, int64_t y) {
+        return (uint64_t(y + (int64_t(1) << 31)) << 32) | uint64_t(uint32_t(x + (int64_t(1) << 31)));
+    }
+
+    std::vector<Corner> corners_;
 };
 
 Ring toRing(const ClipperLib::Path& path, const CornerSnap& snap) {
@@ -87,14 +98,6 @@ ClipperLib::Paths offset(const ClipperLib::Paths& paths, double delta) {
     return out;
 }
 
-ClipperLib::Paths unite(const ClipperLib::Paths& paths) {
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-    ClipperLib::Paths out;
-    clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return out;
-}
-
 bool mergeUnchecked(const std::vector<Outline>& outlines, size_t maxUnits, std::vector<UnitRings>& units) {
     // Same turning sense for every outline, so that overlaps add up under the non-zero rule.
     ClipperLib::Paths oriented;
@@ -105,14 +108,20 @@ bool mergeUnchecked(const std::vector<Outline>& outlines, size_t maxUnits, std::
             ClipperLib::ReversePath(oriented.back());
         }
     }
+    // Clipper 6's offset unites what it made before it returns, so the grown outlines come back united and
+    // the shrink can deliver the tree of outer rings and holes directly.
     const ClipperLib::Paths grown = offset(oriented, 0.5);
-    const ClipperLib::Paths united = unite(grown);
-    const ClipperLib::Paths shrunk = offset(united, -0.5);
-
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(shrunk.empty() ? oriented : shrunk, ClipperLib::ptSubject, true);
     ClipperLib::PolyTree tree;
-    clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    {
+        ClipperLib::ClipperOffset shrink(kMiterLimit, 0.25);
+        shrink.AddPaths(grown, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        shrink.Execute(tree, -0.5 * kScale);
+    }
+    if (tree.ChildCount() == 0) {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(oriented, ClipperLib::ptSubject, true);
+        clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    }
 
     const CornerSnap snap(outlines);
     std::vector<const ClipperLib::PolyNode*> stack(tree.Childs.begin(), tree.Childs.end());
