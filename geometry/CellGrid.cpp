@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <system_error>
 #include <thread>
 
 namespace fx {
@@ -32,6 +34,7 @@ struct Grid {
 };
 
 struct BandOutput {
+    std::exception_ptr failure; // what stopped a band on its own thread, handed on after the join
     std::vector<int32_t> cells; // (first entry, count) pairs, first relative to this band's entries
     std::vector<int32_t> entries;
     std::vector<float> extents; // per primitive: smallest and largest along, smallest and largest across
@@ -253,16 +256,36 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
     const Shared shared{work, bounds, tree, grid, int32_t(first)};
     std::vector<BandOutput> bands(static_cast<size_t>(threads));
     auto bandRows = [&](int t) { return int32_t(int64_t(grid.rows) * t / threads); };
+    // A band that fails keeps its reason until every thread is joined.
+    auto runOne = [&shared, &bands, &bandRows](int t) {
+        try {
+            runBand(shared, bandRows(t), bandRows(t + 1), bands[size_t(t)]);
+        } catch (...) {
+            bands[size_t(t)].failure = std::current_exception();
+        }
+    };
     {
+        // A band whose thread cannot be started runs here instead; the tables come out the same.
         std::vector<std::thread> helpers;
         helpers.reserve(size_t(threads - 1));
-        for (int t = 1; t < threads; ++t) {
-            helpers.emplace_back(runBand, std::cref(shared), bandRows(t), bandRows(t + 1),
-                                 std::ref(bands[size_t(t)]));
+        int started = 1;
+        try {
+            for (; started < threads; ++started) {
+                helpers.emplace_back(runOne, started);
+            }
+        } catch (const std::system_error&) {
         }
-        runBand(shared, bandRows(0), bandRows(1), bands[0]);
+        runOne(0);
+        for (int t = started; t < threads; ++t) {
+            runOne(t);
+        }
         for (std::thread& h : helpers) {
             h.join();
+        }
+    }
+    for (const BandOutput& band : bands) {
+        if (band.failure) {
+            std::rethrow_exception(band.failure);
         }
     }
 
