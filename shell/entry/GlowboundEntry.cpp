@@ -1,9 +1,20 @@
 // The two exported FFGL entry points of the Glowbound library.
-#include <cstdint>
+#include "shell/Glowbound.h"
+
+#if defined(_WIN32)
+#define GLOWBOUND_EXPORT __declspec(dllexport)
+#else
+#define GLOWBOUND_EXPORT __attribute__((visibility("default")))
+#endif
 
 extern "C" {
-__attribute__((visibility("default"))) void* plugMain(uint32_t, void*, void*) {
-    return reinterpret_cast<void*>(uintptr_t{0xFFFFFFFFu});
+
+GLOWBOUND_EXPORT ffgl::Mixed plugMain(uint32_t code, ffgl::Mixed input, void* instance) {
+    return ffgl::dispatch(glowboundRegistration(), code, input, instance);
 }
-__attribute__((visibility("default"))) void SetLogCallback(void (*)(const char*)) {}
+
+GLOWBOUND_EXPORT void SetLogCallback(ffgl::LogCallback callback) {
+    ffgl::setLogCallback(callback);
 }
+
+} // extern "C"

@@ -1,1 +1,0 @@
-// FFGL layer (filled in next).

@@ -1,0 +1,42 @@
+// Parameter declarations and the static parameter queries.
+#include "ffgl/PluginManager.h"
+
+#include <utility>
+
+namespace ffgl {
+
+uint32_t CFFGLPluginManager::DeclareParam(ParamDeclaration declaration) {
+    params_.push_back(std::move(declaration));
+    return static_cast<uint32_t>(params_.size() - 1);
+}
+
+const ParamDeclaration* CFFGLPluginManager::GetParamDeclaration(uint32_t index) const {
+    return index < params_.size() ? &params_[index] : nullptr;
+}
+
+bool CFFGLPluginManager::IsTextParam(uint32_t index) const {
+    const ParamDeclaration* p = GetParamDeclaration(index);
+    return p && (p->type == TypeText || p->type == TypeFile);
+}
+
+bool CFFGLPluginManager::GetParamDefault(uint32_t index, bool hostUsesRanges, float* out) const {
+    const ParamDeclaration* p = GetParamDeclaration(index);
+    if (!p)
+        return false;
+    float v = p->defaultValue;
+    // A host that never asked for ranges exchanges every ranged value as 0..1, the default included.
+    if (p->hasRange && !hostUsesRanges && p->range.max > p->range.min &&
+        (p->type == TypeStandard || p->type == TypeInteger))
+        v = (v - p->range.min) / (p->range.max - p->range.min);
+    *out = v;
+    return true;
+}
+
+RangeRecord CFFGLPluginManager::GetParamRange(uint32_t index) const {
+    const ParamDeclaration* p = GetParamDeclaration(index);
+    if (p && p->hasRange)
+        return p->range;
+    return RangeRecord{0.0f, 1.0f};
+}
+
+} // namespace ffgl

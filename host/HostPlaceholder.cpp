@@ -1,1 +1,0 @@
-// Headless host (filled in with the plugin loader).

@@ -1,0 +1,50 @@
+// Glowbound's identity and its drawing hooks.
+#include "shell/Glowbound.h"
+
+#include <cstring>
+
+Glowbound::Glowbound() : FxPlugin(fx::glowboundDescriptor()) {}
+Glowbound::~Glowbound() = default;
+
+bool Glowbound::OnGLInit() {
+    return true;
+}
+void Glowbound::OnGLDeinit() {}
+void Glowbound::OnRender(const fx::FrameContext&) {}
+
+namespace {
+
+ffgl::CFFGLPlugin* createGlowbound() {
+    return new Glowbound();
+}
+
+// Runs when the host de-initialises the library.
+void teardown() {}
+
+ffgl::PluginRegistration makeRegistration() {
+    ffgl::PluginRegistration r;
+    r.factory = createGlowbound;
+    r.info.apiMajor = 2;
+    r.info.apiMinor = 1;
+    std::memcpy(r.info.uniqueId, "zK3w", 4);
+    std::memcpy(r.info.name, "QX7 FX Glowbound", 16); // fills the field: no terminator
+    r.info.type = ffgl::TypeEffect;
+    r.extended.versionMajor = 1;
+    r.extended.versionMinor = 0;
+    r.extended.description =
+        "28 animated neon frames around every Advanced Output slice: electric, fire, HUD, "
+        "brackets, stripes, EQ. https://glowbound.example";
+    r.extended.about = "Glowbound Labs, https://glowbound.example";
+    r.extended.extendedDataSize = 0;
+    r.extended.extendedData = nullptr;
+    r.shortName = "Glowbound";
+    r.teardown = teardown;
+    return r;
+}
+
+} // namespace
+
+const ffgl::PluginRegistration& glowboundRegistration() {
+    static const ffgl::PluginRegistration registration = makeRegistration();
+    return registration;
+}
