@@ -1,37 +1,12 @@
 // JSON text of a slice set.
 #include "tools/glowbound-slices/SliceJson.h"
 
-#include <cmath>
-#include <cstdio>
+#include "host/Json.h"
 
 namespace fx::tool {
 
-std::string jsonString(const std::string& bytes) {
-    std::string out = "\"";
-    for (char c : bytes) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-    return out;
-}
-
-std::string jsonFloat(float value) {
-    if (!std::isfinite(value))
-        return "null";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", double(value));
-    return text;
-}
+using host::jsonFloat;
+using host::jsonString;
 
 std::string sliceSetJson(const SliceSet& set, bool ok, const PresetChoice* choice) {
     std::string out = "{";

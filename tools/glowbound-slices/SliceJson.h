@@ -8,14 +8,8 @@
 
 namespace fx::tool {
 
-// A JSON string literal: quote, backslash and bytes below 0x20 escaped, every other byte passed through.
-std::string jsonString(const std::string& bytes);
-
-// A float written so that it reads back to the same 32-bit value; null when it is not finite.
-std::string jsonFloat(float value);
-
 // {"ok", "compWidth", "compHeight", "screenCount", "presetFile", "slices": [...]} and, when choice is given,
-// "chosenPath" and "stamp".
+// "chosenPath" and "stamp". Floats read back to the same 32-bit value; names keep their bytes.
 std::string sliceSetJson(const SliceSet& set, bool ok, const PresetChoice* choice);
 
 } // namespace fx::tool
