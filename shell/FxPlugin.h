@@ -3,12 +3,13 @@
 #pragma once
 
 #include "ffgl/Plugin.h"
+#include "render/GlProgram.h"
+#include "shell/FrameClock.h"
+#include "shell/FrameContext.h"
 #include "shell/ParamStore.h"
 #include "shell/ParamTable.h"
 
 namespace fx {
-
-struct FrameContext;
 
 class FxPlugin : public ffgl::CFFGLPlugin {
 public:
@@ -32,6 +33,12 @@ public:
     const ParamStore& parameters() const { return params; }
 
 protected:
+    // Draws the input over the whole viewport at `opacity` with the composite program; nothing without an
+    // input or the program. Leaves blending as the caller set it.
+    void drawSource(const FrameContext& frame, float opacity);
+    // The frame's fallback: an exact copy of the input, or transparent black without input or program.
+    void passThrough(const FrameContext& frame);
+
     PluginDescriptor descriptor;
     ParamStore params;
     int32_t fftParamIndex = -1; // host index of "Audio FFT", -1 without audio input
@@ -40,6 +47,14 @@ protected:
     bool glInitTried = false; // the first-use GL set-up has run
     bool glReady = false;     // it succeeded: OnRender may be called
     uint32_t fullscreenVao = 0;
+    GlProgram compositeProgram; // the input, scaled by an opacity, over the viewport
+
+    FrameClock clock;
+    MonotonicClock clockSource = steadySeconds; // read once per frame that reaches the clock
+
+private:
+    // The first processed frame's GL set-up: vertex array, composite program, then OnGLInit.
+    void setUpGlOnFirstUse(const FrameContext& frame);
 };
 
 } // namespace fx

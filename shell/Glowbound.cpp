@@ -1,6 +1,8 @@
 // Glowbound's identity and its drawing hooks.
 #include "shell/Glowbound.h"
 
+#include "render/GlLoader.h"
+
 #include <cstring>
 
 Glowbound::Glowbound() : FxPlugin(fx::glowboundDescriptor()) {}
@@ -38,6 +40,7 @@ ffgl::PluginRegistration makeRegistration() {
     r.extended.extendedDataSize = 0;
     r.extended.extendedData = nullptr;
     r.shortName = "Glowbound";
+    r.loadGl = fx::loadGl;
     r.teardown = teardown;
     return r;
 }

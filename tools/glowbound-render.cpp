@@ -1,4 +1,5 @@
 // Drives an FFGL plugin through the headless host: lists its parameters as a host sees them.
+#include "glowbound-render/RenderFrames.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
 
@@ -12,6 +13,7 @@ void usage(FILE* out) {
     std::fputs("usage: glowbound-render --list-params [--json] [PLUGIN]\n"
                "  PLUGIN defaults to Glowbound.so beside this program.\n",
                out);
+    std::fputs(render_tool::usage(), out);
 }
 
 std::string defaultPlugin(const char* argv0) {
@@ -118,6 +120,8 @@ int listParams(const std::string& plugin, bool json) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (render_tool::wanted(argc, argv))
+        return render_tool::run(argc, argv, defaultPlugin(argv[0]));
     bool list = false, json = false;
     std::string plugin;
     for (int i = 1; i < argc; ++i) {

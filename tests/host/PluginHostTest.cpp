@@ -1,5 +1,6 @@
 // The Glowbound library as a host sees it: identity, the parameter table and the dispatcher's answers.
 #include "host/PluginHost.h"
+#include "host/EglContext.h"
 #include "render/StyleTable.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ protected:
         ASSERT_EQ(dlopen(kPlugin.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr)
             << "a previous test left it loaded";
         std::string error;
+        // A host creates instances with its GL context current; without one the plugin refuses them.
+        ASSERT_TRUE(gl.create(&error)) << error;
         ASSERT_TRUE(h.load(kPlugin, &error)) << error;
     }
     void TearDown() override {
@@ -27,6 +30,7 @@ protected:
         EXPECT_EQ(dlopen(kPlugin.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library did not unload";
     }
     uint32_t low(ffgl::Mixed m) const { return host::PluginHost::low(m); }
+    host::EglContext gl;
     host::PluginHost h;
 };
 

@@ -1,0 +1,40 @@
+// Small GL helpers.
+#include "render/GlDraw.h"
+
+namespace fx {
+
+void bindTexture(GLuint unit, GLuint texture) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+void ensureVertexArray(GLuint& vao) {
+    if (vao == 0) {
+        glGenVertexArrays(1, &vao);
+    }
+}
+
+void releaseVertexArray(GLuint& vao) {
+    if (vao != 0) {
+        glDeleteVertexArrays(1, &vao);
+        vao = 0;
+    }
+}
+
+void drawFullScreenTriangle(GLuint vao) {
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+void clearTransparent() {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void discardGlErrors() {
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+} // namespace fx

@@ -1,0 +1,27 @@
+// Small GL helpers shared by every pass: texture binding, the attribute-less vertex array, full-screen
+// drawing, clearing, error draining.
+#pragma once
+
+#include <glad/gl.h>
+
+namespace fx {
+
+// Makes GL_TEXTURE0 + unit active and binds the texture there as GL_TEXTURE_2D.
+void bindTexture(GLuint unit, GLuint texture);
+
+// Creates the attribute-less vertex array when `vao` is 0 (it stays 0 when GL gives no name).
+void ensureVertexArray(GLuint& vao);
+
+// Deletes the vertex array when there is one and sets `vao` to 0.
+void releaseVertexArray(GLuint& vao);
+
+// One triangle over the whole viewport with the attribute-less vertex array; leaves no vertex array bound.
+void drawFullScreenTriangle(GLuint vao);
+
+// Clears the bound framebuffer's colour to transparent black.
+void clearTransparent();
+
+// Reads and drops pending GL errors, at most 8 reads (a lost context may report errors for ever).
+void discardGlErrors();
+
+} // namespace fx

@@ -1,0 +1,417 @@
+// The frame flow of a plugin built on FxPlugin, through the headless host on a real GL context: entry
+// checks, the first-use set-up and its failures, OnRender or the pass-through, the clock, beat and audio
+// the hooks see, the host's GL state after every frame, and the release of every GL object.
+#include <dlfcn.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/EglContext.h"
+#include "host/FrameRunner.h"
+#include "host/HostSurfaces.h"
+#include "host/PluginHost.h"
+#include "tests/fixtures/FrameFlowControl.h"
+
+namespace {
+
+const std::string kFlowPlugin = std::string(GLOWBOUND_BUILD_DIR) + "/FrameFlowPlugin.so";
+const std::string kGlowbound = std::string(GLOWBOUND_BUILD_DIR) + "/Glowbound.so";
+
+constexpr uint32_t kFftIndex = 1; // the test plugin declares one row, then "Audio FFT"
+const uint8_t kHostContent[4] = {10, 20, 30, 40};
+
+// How many pixels of two images differ; the first difference is described in `where`.
+int differingPixels(const host::Image& a, const host::Image& b, std::string* where) {
+    if (a.width != b.width || a.height != b.height) {
+        *where = "sizes differ";
+        return a.width * a.height + 1;
+    }
+    int count = 0;
+    for (int32_t y = 0; y < a.height; ++y) {
+        for (int32_t x = 0; x < a.width; ++x) {
+            const uint8_t* p = a.pixel(x, y);
+            const uint8_t* q = b.pixel(x, y);
+            if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2] || p[3] != q[3]) {
+                if (count++ == 0) {
+                    *where = "first at " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                             std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) +
+                             " " + std::to_string(p[3]) + " vs " + std::to_string(q[0]) + " " +
+                             std::to_string(q[1]) + " " + std::to_string(q[2]) + " " + std::to_string(q[3]);
+                }
+            }
+        }
+    }
+    return count;
+}
+
+bool everyPixelIs(const host::Image& image, const uint8_t rgba[4]) {
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        for (size_t c = 0; c < 4; ++c) {
+            if (image.rgba[i + c] != rgba[c]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// One plugin library loaded into a host with a GL context, an input and an output.
+class HostedPlugin : public testing::Test {
+protected:
+    void load(const std::string& path, int32_t width = 48, int32_t height = 32, int32_t hardwareWidth = 0,
+              int32_t hardwareHeight = 0) {
+        std::string error;
+        ASSERT_TRUE(gl_.create(&error)) << error;
+        ASSERT_TRUE(host_.load(path, &error)) << error;
+        ASSERT_TRUE(host_.initialise());
+        image_ = host::testPattern(width, height);
+        ASSERT_TRUE(input_.create(image_, hardwareWidth, hardwareHeight));
+        ASSERT_TRUE(output_.create(width, height));
+        output_.fill(kHostContent);
+        instance_ = host_.instantiate(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        ASSERT_NE(instance_, nullptr);
+    }
+
+    void TearDown() override {
+        if (instance_ != nullptr) {
+            EXPECT_TRUE(host_.deinstantiate(instance_));
+            instance_ = nullptr;
+        }
+        input_.destroy();
+        output_.destroy();
+        host_.unload();
+        gl_.destroy();
+    }
+
+    host::FrameRequest request() const { return host::frameInto(output_, &input_); }
+
+    // One frame; the host's GL state must come back as a host expects, whatever the frame did.
+    uint32_t frame(const host::FrameRequest& r) {
+        host::FrameOutcome outcome = host::FrameRunner(host_, instance_).process(r);
+        for (const std::string& fault : outcome.stateFaults) {
+            ADD_FAILURE() << "GL state after the frame: " << fault;
+        }
+        return outcome.result;
+    }
+    uint32_t frame() { return frame(request()); }
+
+    host::EglContext gl_;
+    host::PluginHost host_;
+    host::Image image_;
+    host::InputTexture input_;
+    host::OutputTarget output_;
+    void* instance_ = nullptr;
+};
+
+class FrameFlow : public HostedPlugin {
+protected:
+    void SetUp() override {
+        // The control block lives in the library: steer it before the instance exists.
+        void* lib = dlopen(kFlowPlugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << dlerror();
+        library_ = lib;
+        auto control = reinterpret_cast<FrameFlowControlFn>(dlsym(lib, "frameFlowControl"));
+        ASSERT_NE(control, nullptr);
+        control_ = control();
+        *control_ = FrameFlowControl{};
+    }
+
+    void TearDown() override {
+        HostedPlugin::TearDown();
+        if (library_ != nullptr) {
+            dlclose(library_);
+        }
+    }
+
+    void expectInputCopied() {
+        std::string where;
+        EXPECT_EQ(differingPixels(output_.readBack(), image_, &where), 0) << where;
+    }
+
+    void expectRendered() { EXPECT_TRUE(everyPixelIs(output_.readBack(), kRenderColor)); }
+
+    void* library_ = nullptr;
+    FrameFlowControl* control_ = nullptr;
+};
+
+// ---- entry checks ------------------------------------------------------------------------------------
+
+struct EntryCase {
+    const char* name;
+    std::function<void(host::FrameRequest&)> spoil;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const EntryCase kEntryCases[] = {
+    {"NoInputs", [](host::FrameRequest& r) { r.inputCount = 0; }},
+    {"FirstInputMissing", [](host::FrameRequest& r) { r.inputPresent = false; }},
+    {"HandleZero", [](host::FrameRequest& r) { r.input.handle = 0; }},
+    {"ViewportWidthZero", [](host::FrameRequest& r) { r.viewport[2] = 0; }},
+    {"ViewportHeightZero", [](host::FrameRequest& r) { r.viewport[3] = 0; }},
+};
+
+class EntryChecks : public FrameFlow, public testing::WithParamInterface<EntryCase> {};
+
+TEST_P(EntryChecks, FailWithoutDrawingOrAdvancingTheClock) {
+    load(kFlowPlugin);
+    host::FrameRequest bad = request();
+    GetParam().spoil(bad);
+    for (int i = 0; i < 3; ++i) {
+        control_->clockNow += 0.01;
+        EXPECT_EQ(frame(bad), ffgl::kFail);
+    }
+    EXPECT_TRUE(everyPixelIs(output_.readBack(), kHostContent)) << "a refused frame draws nothing";
+    EXPECT_EQ(control_->renderCalls, 0);
+    EXPECT_EQ(control_->glInitCalls, 0) << "the set-up waits for a frame that passes the checks";
+
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+    EXPECT_EQ(control_->lastFrame.frameIndex, 0);
+    EXPECT_TRUE(control_->lastFrame.reset);
+    EXPECT_EQ(control_->lastFrame.time, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameFlow, EntryChecks, testing::ValuesIn(kEntryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameFlow, MissingFrameRecordFails) {
+    load(kFlowPlugin);
+    EXPECT_EQ(
+        host::PluginHost::low(host_.call(ffgl::ProcessOpenGL, static_cast<const void*>(nullptr), instance_)),
+        ffgl::kFail);
+    EXPECT_EQ(control_->renderCalls, 0);
+}
+
+struct GapCase {
+    const char* name;
+    double refusedAt;  // a refused frame, after the first good one at 100
+    double nextGoodAt; // the next good frame
+    float dt;
+    bool reset;
+};
+
+void PrintTo(const GapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const GapCase kGapCases[] = {
+    {"ShortGapContinues", 100.02, 100.05, 0.05f, false},
+    {"GapBeyondAPauseResets", 100.5, 100.9, 0.1f, true},
+};
+
+class RefusedFrameGap : public FrameFlow, public testing::WithParamInterface<GapCase> {};
+
+TEST_P(RefusedFrameGap, NextGoodFrameMeasuresFromTheLastGoodOne) {
+    const GapCase& c = GetParam();
+    load(kFlowPlugin);
+    control_->clockNow = 100.0;
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+    host::FrameRequest bad = request();
+    bad.inputCount = 0;
+    control_->clockNow = c.refusedAt;
+    ASSERT_EQ(frame(bad), ffgl::kFail);
+    control_->clockNow = c.nextGoodAt;
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+    EXPECT_NEAR(control_->lastFrame.dt, c.dt, 1e-6);
+    EXPECT_EQ(control_->lastFrame.reset, c.reset);
+    EXPECT_EQ(control_->lastFrame.frameIndex, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameFlow, RefusedFrameGap, testing::ValuesIn(kGapCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what the hooks see ------------------------------------------------------------------------------
+
+TEST_F(FrameFlow, OnRenderSeesInputViewportClockBeatAndAudio) {
+    load(kFlowPlugin, 48, 32, 64, 40);
+    host::FrameRunner runner(host_, instance_);
+    ASSERT_TRUE(runner.sendBeat(128.0f, 0.25f));
+    ASSERT_TRUE(runner.sendTime(5000.0)); // stored, never read: the clock is the plugin's own
+    ASSERT_TRUE(runner.sendSpectrum(kFftIndex, std::vector<float>(2048, 0.5f)));
+    control_->clockNow = 100.0;
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+    control_->clockNow = 100.0 + 1.0 / 60;
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+    expectRendered();
+
+    const fx::FrameContext& f = control_->lastFrame;
+    EXPECT_EQ(control_->renderCalls, 2);
+    EXPECT_EQ(f.inputTexture, input_.id());
+    EXPECT_FLOAT_EQ(f.maxUV[0], 48.0f / 64.0f);
+    EXPECT_FLOAT_EQ(f.maxUV[1], 32.0f / 40.0f);
+    EXPECT_EQ(f.textureSize[0], 48u);
+    EXPECT_EQ(f.textureSize[1], 32u);
+    EXPECT_EQ(f.viewport[2], 48);
+    EXPECT_EQ(f.viewport[3], 32);
+    EXPECT_EQ(f.hostFbo, output_.framebuffer());
+    EXPECT_EQ(f.frameIndex, 1);
+    EXPECT_FALSE(f.reset);
+    EXPECT_NEAR(f.dt, 1.0 / 60, 1e-6);
+    EXPECT_NEAR(f.time, 1.0 / 60, 1e-6);
+    EXPECT_EQ(f.bpm, 128.0f);
+    EXPECT_NEAR(f.beat, 1.0, 1e-6);
+    EXPECT_TRUE(f.audioActive);
+    EXPECT_EQ(f.bass, 1.0f);
+    EXPECT_EQ(f.bands[31], 1.0f);
+}
+
+TEST_F(FrameFlow, OutOfRangeTempoFallsBackAndSilenceIsStillAnalysed) {
+    load(kFlowPlugin);
+    host::FrameRunner runner(host_, instance_);
+    ASSERT_TRUE(runner.sendBeat(0.0f, 0.0f));
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+    EXPECT_EQ(control_->lastFrame.bpm, 120.0f);
+    EXPECT_TRUE(control_->lastFrame.audioActive);
+    EXPECT_EQ(control_->lastFrame.bass, 0.0f);
+}
+
+TEST_F(FrameFlow, HardwareSizeZeroCountsAsTheImageSize) {
+    load(kFlowPlugin);
+    host::FrameRequest r = request();
+    r.input.hardwareWidth = 0;
+    r.input.hardwareHeight = 0;
+    ASSERT_EQ(frame(r), ffgl::kSuccess);
+    EXPECT_EQ(control_->lastFrame.maxUV[0], 1.0f);
+    EXPECT_EQ(control_->lastFrame.maxUV[1], 1.0f);
+}
+
+// ---- first-use set-up and the pass-through -----------------------------------------------------------
+
+struct FallbackCase {
+    const char* name;
+    int initMode;
+    int32_t hardwareWidth, hardwareHeight; // 0: the image's own size
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const FallbackCase kFallbackCases[] = {
+    {"InitAnswersFalse", 1, 0, 0},
+    {"InitThrows", 2, 0, 0},
+    {"InitAnswersFalseWithLargerHardwareTexture", 1, 64, 64},
+    {"InitThrowsWithLargerHardwareTexture", 2, 100, 33},
+};
+
+class SetUpFailure : public FrameFlow, public testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(SetUpFailure, PassesTheExactInputThroughForGood) {
+    const FallbackCase& c = GetParam();
+    control_->initMode = c.initMode;
+    load(kFlowPlugin, 48, 32, c.hardwareWidth, c.hardwareHeight);
+    for (int i = 0; i < 3; ++i) {
+        control_->clockNow += 0.02;
+        output_.fill(kHostContent);
+        ASSERT_EQ(frame(), ffgl::kSuccess);
+        expectInputCopied();
+    }
+    EXPECT_EQ(control_->glInitCalls, 1) << "the set-up is not retried";
+    EXPECT_EQ(control_->glDeinitCalls, 1) << "what the failed set-up made is released at once";
+    EXPECT_EQ(control_->renderCalls, 0);
+    EXPECT_FALSE(glIsTexture(control_->hookTexture));
+    EXPECT_FALSE(glIsProgram(control_->hookProgram));
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameFlow, SetUpFailure, testing::ValuesIn(kFallbackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameFlow, WithoutTheCompositeProgramEveryFrameIsTransparent) {
+    control_->failShaderCreation = true;
+    load(kFlowPlugin);
+    const uint8_t transparent[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 2; ++i) {
+        output_.fill(kHostContent);
+        ASSERT_EQ(frame(), ffgl::kSuccess);
+        EXPECT_TRUE(everyPixelIs(output_.readBack(), transparent));
+    }
+    EXPECT_EQ(control_->glInitCalls, 0) << "OnGLInit needs the composite program";
+    EXPECT_EQ(control_->glDeinitCalls, 1);
+    EXPECT_EQ(control_->compositeProgram, 0u);
+}
+
+TEST_F(FrameFlow, ThrowingOnRenderPassesThatFrameThroughOnly) {
+    control_->throwOnRenderCall = 1;
+    load(kFlowPlugin, 40, 24, 64, 32);
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+    expectRendered();
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+    expectInputCopied();
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+    expectRendered();
+    EXPECT_EQ(control_->renderCalls, 3);
+}
+
+TEST_F(FrameFlow, DeinitThrowingIsContained) {
+    control_->deinitThrows = true;
+    control_->initMode = 1;
+    load(kFlowPlugin);
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+    expectInputCopied();
+    EXPECT_TRUE(host_.deinstantiate(instance_));
+    instance_ = nullptr;
+    EXPECT_EQ(control_->glDeinitCalls, 2);
+}
+
+// ---- release -----------------------------------------------------------------------------------------
+
+TEST_F(FrameFlow, NoGlObjectOutlivesTheInstance) {
+    control_->throwOnRenderCall = 1; // one pass-through, so the full-screen vertex array has been used
+    load(kFlowPlugin);
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+    FrameFlowControl made = *control_;
+    ASSERT_TRUE(glIsVertexArray(made.fullscreenVao));
+    ASSERT_TRUE(glIsProgram(made.compositeProgram));
+    ASSERT_TRUE(glIsTexture(made.hookTexture));
+    ASSERT_TRUE(host_.deinstantiate(instance_));
+    instance_ = nullptr;
+    EXPECT_EQ(control_->glDeinitCalls, 1);
+    EXPECT_FALSE(glIsVertexArray(made.fullscreenVao));
+    EXPECT_FALSE(glIsProgram(made.compositeProgram));
+    EXPECT_FALSE(glIsProgram(made.hookProgram));
+    EXPECT_FALSE(glIsTexture(made.hookTexture));
+    EXPECT_FALSE(glIsFramebuffer(made.hookFramebuffer));
+    EXPECT_FALSE(glIsVertexArray(made.hookVertexArray));
+    EXPECT_FALSE(glIsBuffer(made.hookBuffer));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "DeInitGL leaves no error behind";
+}
+
+TEST_F(FrameFlow, InstanceGoneBeforeItsFirstFrameStillReleasesItsHook) {
+    load(kFlowPlugin);
+    ASSERT_TRUE(host_.deinstantiate(instance_));
+    instance_ = nullptr;
+    EXPECT_EQ(control_->glInitCalls, 0);
+    EXPECT_EQ(control_->glDeinitCalls, 1);
+}
+
+TEST_F(FrameFlow, WithoutAGlContextNoInstanceIsCreated) {
+    std::string error;
+    ASSERT_TRUE(host_.load(kFlowPlugin, &error)) << error;
+    ASSERT_TRUE(host_.initialise());
+    EXPECT_EQ(host_.instantiate(32, 32), nullptr);
+}
+
+// ---- the Glowbound library itself --------------------------------------------------------------------
+
+class GlowboundFrames : public HostedPlugin {};
+
+TEST_F(GlowboundFrames, FramesRunAndHandTheStateBack) {
+    load(kGlowbound, 64, 36, 128, 64);
+    host::FrameRunner runner(host_, instance_);
+    ASSERT_TRUE(runner.sendBeat(124.0f, 0.5f));
+    ASSERT_TRUE(runner.sendSpectrum(48, std::vector<float>(2048, 0.1f)));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(frame(), ffgl::kSuccess);
+    }
+    host::FrameRequest bad = request();
+    bad.input.handle = 0;
+    EXPECT_EQ(frame(bad), ffgl::kFail);
+}
+
+} // namespace
