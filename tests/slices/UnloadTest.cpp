@@ -36,10 +36,12 @@ TEST(Unload, WorkerEndsWithTheLibrary) {
     const auto start = reinterpret_cast<Start>(::dlsym(library, "glowboundStartSliceWorker"));
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start(), 1);
-    EXPECT_EQ(threadCount(), before + 1);
+    const int withWorker = threadCount();
+    EXPECT_GT(withWorker, before);
     // No teardown call on purpose: the unload alone must end the worker.
     ASSERT_EQ(::dlclose(library), 0);
-    EXPECT_EQ(threadCount(), before);
+    // Counted against the moment the worker ran, since sanitizer runtimes start threads of their own.
+    EXPECT_EQ(threadCount(), withWorker - 1);
 }
 
 } // namespace
