@@ -171,15 +171,18 @@ namespace {
 
 std::atomic<SliceLoader*> processLoader{nullptr};
 
-// When the library is unloaded or the process exits, no worker may outlive the code it runs. The teardown
-// hook normally stopped it already; this catches a worker that stopWorker had to leave running, and a host
-// that unloads without the teardown call. On Windows static destructors run under the loader lock, where
-// joining a thread deadlocks, so there the teardown hook alone stops the worker.
+// When the library is unloaded or the process exits, no worker may outlive the code it runs, and the loader
+// goes with the library. The teardown hook normally stopped the worker already; this catches a worker that
+// stopWorker had to leave running, and a host that unloads without the teardown call. On Windows static
+// destructors run under the loader lock, where joining a thread deadlocks, so there the teardown hook alone
+// stops the worker and the loader stays.
 struct UnloadGuard {
     ~UnloadGuard() {
 #ifndef _WIN32
-        if (SliceLoader* loader = processLoader.load())
+        if (SliceLoader* loader = processLoader.exchange(nullptr)) {
             loader->shutdown();
+            delete loader;
+        }
 #endif
     }
 };
@@ -188,11 +191,14 @@ UnloadGuard unloadGuard;
 } // namespace
 
 SliceLoader& SliceLoader::instance() {
-    static SliceLoader* loader = [] {
-        auto* created = new SliceLoader(Options{});
-        processLoader.store(created);
-        return created;
-    }();
+    SliceLoader* loader = processLoader.load(std::memory_order_acquire);
+    if (loader)
+        return *loader;
+    // First use. Creating a loader starts nothing, so a thread that loses the race just drops its own.
+    auto* created = new SliceLoader(Options{});
+    if (processLoader.compare_exchange_strong(loader, created, std::memory_order_acq_rel))
+        return *created;
+    delete created;
     return *loader;
 }
 

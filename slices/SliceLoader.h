@@ -24,7 +24,7 @@ public:
         std::chrono::milliseconds stopTimeout{3000};  // how long stopWorker waits for a busy worker
     };
 
-    // The one loader of the process, created on first use and never destroyed.
+    // The one loader of the process, created on first use; it goes only with the library (or the process).
     static SliceLoader& instance();
 
     // A loader of its own (tests); instance() is the one the plugin uses.

@@ -98,7 +98,7 @@ bool readWholeFile(const std::string& path, std::string& out, size_t cap) {
     for (;;) {
         const size_t got = fread(&block[0], 1, kReadBlock, file);
         if (got == 0)
-            break; // end of file, or a read error that ends the file early
+            break;
         if (out.size() + got > cap) {
             fclose(file);
             out.clear();
@@ -106,8 +106,12 @@ bool readWholeFile(const std::string& path, std::string& out, size_t cap) {
         }
         out.append(block.data(), got);
     }
+    // A read error is no end of file: half a preset must not pass for the whole of it.
+    const bool complete = !ferror(file);
     fclose(file);
-    return true;
+    if (!complete)
+        out.clear();
+    return complete;
 }
 
 std::vector<std::string> listFiles(const std::string& folder, const std::string& extension) {

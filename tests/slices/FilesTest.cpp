@@ -68,6 +68,16 @@ TEST(Files, ReadWholeFileHonoursTheCap) {
     EXPECT_FALSE(readWholeFile(tree.root(), out, 100)) << "a folder is no file";
 }
 
+// A file that opens but fails to read is a failed read, not a short file.
+TEST(Files, ReadErrorIsAFailure) {
+    const char* unreadable = "/proc/self/mem"; // opens, but reading at offset 0 fails
+    if (fileStamp(unreadable) == 0)
+        GTEST_SKIP() << unreadable << " is absent";
+    std::string out = "stale";
+    EXPECT_FALSE(readWholeFile(unreadable, out, 1 << 20));
+    EXPECT_TRUE(out.empty());
+}
+
 TEST(Files, ListFilesByExtension) {
     TempTree tree;
     tree.write("d/a.xml", "x");
