@@ -67,13 +67,22 @@ struct SliceLoader::State {
 };
 
 void SliceLoader::State::workerMain(uint64_t serial) {
+    if (options.workerStarting)
+        options.workerStarting();
     std::vector<std::thread> predecessors;
     {
         std::lock_guard<std::mutex> guard(lock);
         predecessors.swap(retired);
     }
-    for (std::thread& t : predecessors)
-        t.join(); // an older worker still inside its pass finishes it first
+    for (std::thread& t : predecessors) {
+        if (t.get_id() != std::this_thread::get_id()) {
+            t.join(); // an older worker still inside its pass finishes it first
+            continue;
+        }
+        // A stop gave up on this worker before it even got here; whoever comes next joins it.
+        std::lock_guard<std::mutex> guard(lock);
+        retired.push_back(std::move(t));
+    }
 
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {

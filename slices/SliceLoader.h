@@ -22,6 +22,7 @@ public:
         std::function<bool(const std::string& path, std::string& out, size_t cap)> readFile;
         std::chrono::milliseconds pollInterval{1000}; // idle time between two passes
         std::chrono::milliseconds stopTimeout{3000};  // how long stopWorker waits for a busy worker
+        std::function<void()> workerStarting;         // run first on every new worker thread (tests)
     };
 
     // The one loader of the process, created on first use; it goes only with the library (or the process).

@@ -70,6 +70,10 @@ class LoaderTest : public testing::Test {
 protected:
     void make(std::chrono::milliseconds poll = kNoPolling, std::chrono::milliseconds stopTimeout = 3s) {
         SliceLoader::Options options;
+        options.workerStarting = [this] {
+            if (startGate)
+                startGate->arriveAndWait();
+        };
         options.documentsFolder = [this] { return tree.root(); };
         options.readFile = [this](const std::string& path, std::string& out, size_t cap) {
             const int inFlight = ++readsInFlight;
@@ -114,7 +118,8 @@ protected:
     std::atomic<int> readsInFlight{0};
     std::atomic<int> maxReadsInFlight{0};
     std::atomic<bool> throwOnNextRead{false};
-    std::unique_ptr<Gate> gate;
+    std::unique_ptr<Gate> gate;          // holds reads of files named "slow"
+    std::unique_ptr<Gate> startGate;     // holds every new worker before it does anything
     std::unique_ptr<SliceLoader> loader; // last: destroyed (and its workers joined) first
 };
 
@@ -353,6 +358,27 @@ TEST_F(LoaderTest, RestartAfterAGivenUpStopNeverRunsTwoPasses) {
     const uint64_t passes = loader->passCount();
     reloadAndSettle();
     EXPECT_EQ(loader->passCount(), passes + 1);
+}
+
+// A stop that gives up on a worker before it ever ran, then a restart: the late worker finds itself among
+// the workers to wait for, leaves without a pass, and the new one takes over.
+TEST_F(LoaderTest, StopThatGivesUpBeforeTheWorkerRan) {
+    startGate = std::make_unique<Gate>();
+    make(kNoPolling, 10ms);
+    loader->setPresetPath(tree.write("show.xml", preset({"A"}), 1700000000));
+    loader->startWorker();
+    ASSERT_TRUE(startGate->waitForArrivals(1, kBound));
+    loader->stopWorker(); // the worker has not even looked at its predecessors yet
+    EXPECT_FALSE(loader->isStarted());
+    startGate->open();
+    ASSERT_TRUE(loader->waitUntilSettled(kBound));
+    EXPECT_FALSE(loader->isRunning());
+    EXPECT_EQ(loader->passCount(), 0u) << "a stopped worker starts no pass";
+
+    loader->startWorker();
+    ASSERT_TRUE(loader->waitUntilSettled(kBound));
+    EXPECT_TRUE(loader->isRunning());
+    EXPECT_EQ(version(), 2);
 }
 
 // Shutting down waits for a worker that a stop gave up on, so nothing of the loader's runs afterwards.
