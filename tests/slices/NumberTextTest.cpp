@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -199,6 +203,12 @@ TEST(NumberText, DecimalPointHoldsUnderACommaLocale) {
     const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8",  "de_DE",       "fr_FR.UTF-8",
                                 "fr_FR.utf8",  "fr_FR",       "nl_NL.UTF-8", "ru_RU.UTF-8",
                                 "es_ES.UTF-8", "it_IT.UTF-8", "pt_BR.UTF-8"};
+    // The build makes one into build/locales when the machine has the locale sources.
+    const std::string built = std::string(GLOWBOUND_BUILD_DIR) + "/locales";
+#ifndef _WIN32
+    if (!std::getenv("LOCPATH") && access(built.c_str(), F_OK) == 0)
+        setenv("LOCPATH", built.c_str(), 1);
+#endif
     const char* chosen = nullptr;
     for (const char* name : candidates) {
         if (std::setlocale(LC_ALL, name)) {
