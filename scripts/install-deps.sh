@@ -8,7 +8,7 @@ packages=(
   libpolyclipping-dev python3-glad
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libgtest-dev libbenchmark-dev libpng-dev libpugixml-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev locales
 )
 if [ "${WITH_WINDOWS:-0}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64 wine64 wine xvfb binutils-mingw-w64-x86-64 dpkg-dev)

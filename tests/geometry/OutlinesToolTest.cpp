@@ -1,4 +1,4 @@
-// glowbound-slices --outlines: arguments, and the JSON of a real preset when the reader is built in.
+// glowbound-slices --outlines: arguments, and the JSON of a real preset.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -82,9 +82,6 @@ TEST(OutlinesTool, RealPresetWithJoinAndRadius) {
         runTool("--outlines '" + file + "' --view 1080x1920 --radius 6 --set 'Style=Electric'");
     if (run.status < 0) {
         GTEST_SKIP() << "glowbound-slices is not built here";
-    }
-    if (run.out.find("no preset reader") != std::string::npos) {
-        GTEST_SKIP() << "this build has no preset reader";
     }
     ASSERT_EQ(run.status, 0) << run.out.substr(0, 400);
     EXPECT_EQ(run.out.rfind("{\"view\": [1080, 1920]", 0), 0u);

@@ -2,15 +2,11 @@
 #include "tools/glowbound-slices/Outlines.h"
 
 #include "host/Json.h"
+#include "platform/Files.h"
 #include "render/StyleTable.h"
 #include "shell/ParamRows.h"
 #include "shell/ParamTable.h"
-
-#if __has_include("slices/PresetReader.h") && __has_include("platform/Files.h")
-#include "platform/Files.h"
 #include "slices/PresetReader.h"
-#define GLOWBOUND_HAS_PRESET_READER 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -203,7 +199,6 @@ int usage(const std::string& problem) {
 
 // The slice set of the file, or none (with the exit code) when it cannot be read.
 bool readSliceFile(const std::string& path, SliceSet& set, int& exitCode) {
-#ifdef GLOWBOUND_HAS_PRESET_READER
     std::string text;
     if (!platform::readWholeFile(path, text, kMaxPresetBytes)) {
         std::fprintf(stderr, "glowbound-slices: cannot read %s\n", path.c_str());
@@ -219,12 +214,6 @@ bool readSliceFile(const std::string& path, SliceSet& set, int& exitCode) {
     set.sourcePath = path;
     set.version = 1;
     return true;
-#else
-    (void)set;
-    std::fprintf(stderr, "glowbound-slices: cannot read %s: this build has no preset reader\n", path.c_str());
-    exitCode = kExitUsage;
-    return false;
-#endif
 }
 
 } // namespace
