@@ -104,6 +104,16 @@ TEST_F(OutlineGeometryGl, InitMakesBuffersAndTextures) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// Without a set of its own the refresh takes the loader's current one: before any publication the empty set,
+// which falls back to the full frame.
+TEST_F(OutlineGeometryGl, RefreshTakesTheLoadersSet) {
+    ASSERT_TRUE(geo.initGl());
+    ASSERT_TRUE(geo.refresh(request(640, 480)));
+    ASSERT_EQ(geo.layout().outlines.size(), 1u);
+    EXPECT_EQ(geo.layout().outlines[0].points[1].x, 640.0f);
+    EXPECT_FALSE(geo.refresh(request(640, 480)));
+}
+
 TEST_F(OutlineGeometryGl, StagesUploadTheirTables) {
     ASSERT_TRUE(geo.initGl());
     auto set = setOf({rectSlice(100, 100, 300, 200), rectSlice(400, 50, 500, 300)}, 1);
