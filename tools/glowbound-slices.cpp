@@ -2,6 +2,7 @@
 #include "platform/Files.h"
 #include "slices/PresetDiscovery.h"
 #include "slices/PresetReader.h"
+#include "tools/glowbound-slices/Outlines.h"
 #include "tools/glowbound-slices/SliceJson.h"
 
 #include <cstdio>
@@ -16,10 +17,12 @@ constexpr int kExitUsage = 2;    // bad arguments or an unreadable file
 const char* const kUsage =
     "usage: glowbound-slices FILE\n"
     "       glowbound-slices --discover DOCUMENTS [--preset-file PATH]\n"
+    "       glowbound-slices --outlines FILE [--view WxH] [--join] [--radius R] [--set NAME=VALUE ...]\n"
     "\n"
     "Prints, as JSON, the slices Glowbound reads from an Advanced Output preset or preferences file.\n"
     "With --discover, first chooses the file as the plugin does, with DOCUMENTS as the Documents folder\n"
     "(and PATH as the \"Preset File\" text), and adds \"chosenPath\" and \"stamp\".\n"
+    "With --outlines, prints the outlines, units and primitives the outline geometry makes of the file.\n"
     "Exit status: 0 read, 1 no ScreenSetup in the file or no file found, 2 bad arguments or unreadable "
     "file.\n";
 
@@ -125,6 +128,10 @@ int runDiscover(const Command& command) {
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--outlines")
+            return fx::tool::runOutlinesCommand(argc, argv);
+    }
     Command command;
     std::string problem;
     if (!parseArguments(argc, argv, command, problem))
