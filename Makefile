@@ -2,7 +2,7 @@
 #   make demo            install what is missing, build, run the main job
 #   make test            install what is missing, build, run every test
 #   make test SANITIZE=1 the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
-#   make test-tsan       the threaded tests under ThreadSanitizer (build-tsan/)
+#   make test-tsan       the slice source's tests (its worker threads) under ThreadSanitizer (build-tsan/)
 #   make bench           build and run the benchmarks
 #   make fuzz            build and run the preset reader fuzzer for FUZZ_SECONDS
 #   make windows         cross-build the Windows plugin build-win/Glowbound.dll (mingw-w64)
@@ -43,7 +43,7 @@ test: deps
 
 test-tsan: deps
 	$(MAKE) all BUILD=build-tsan CMAKE_EXTRA=-DGLOWBOUND_SANITIZE=thread
-	cd build-tsan && ctest --output-on-failure -L threads $(CTEST_ARGS)
+	cd build-tsan && ctest --output-on-failure -L slices $(CTEST_ARGS)
 
 bench: deps
 	$(MAKE) all BUILD_TYPE=Release

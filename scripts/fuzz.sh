@@ -8,7 +8,7 @@ for f in "$build"/fuzz_*; do
   name=$(basename "$f")
   corpus=$(mktemp -d)
   seeds=()
-  for d in tests/data fuzz/seeds ../shared/real-presets; do
+  for d in tests/data fuzz/seeds ${GLOWBOUND_REAL_PRESETS:-} ../shared/real-presets ../../shared/real-presets; do
     [ -d "$d" ] && seeds+=("$d")
   done
   echo "== $name for ${seconds}s"

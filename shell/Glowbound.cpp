@@ -1,6 +1,8 @@
 // Glowbound's identity and its drawing hooks.
 #include "shell/Glowbound.h"
 
+#include "slices/SliceLoader.h"
+
 #include "render/GlLoader.h"
 
 #include <cstring>
@@ -20,8 +22,8 @@ ffgl::CFFGLPlugin* createGlowbound() {
     return new Glowbound();
 }
 
-// Runs when the host de-initialises the library.
-void teardown() {}
+// Runs when the host de-initialises the library: no thread of ours may outlive it.
+void teardown() { fx::SliceLoader::instance().stopWorker(); }
 
 ffgl::PluginRegistration makeRegistration() {
     ffgl::PluginRegistration r;

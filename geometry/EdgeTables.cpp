@@ -1,0 +1,247 @@
+// Quads and neighbour lists: for every primitive, the other primitives that can be nearer inside its quad.
+#include "geometry/EdgeTables.h"
+
+#include "geometry/BoundingTree.h"
+#include "geometry/CellGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace fx {
+namespace {
+
+struct Candidate {
+    double gap;
+    int32_t index;
+};
+
+double pointSegment(double px, double py, double ax, double ay, double bx, double by) {
+    const double ex = bx - ax, ey = by - ay;
+    const double l2 = std::max(ex * ex + ey * ey, 1e-8);
+    const double t = std::clamp(((px - ax) * ex + (py - ay) * ey) / l2, 0.0, 1.0);
+    const double dx = px - (ax + ex * t), dy = py - (ay + ey * t);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double side(Vec2 a, Vec2 b, Vec2 p) {
+    return (double(b.x) - a.x) * (double(p.y) - a.y) - (double(b.y) - a.y) * (double(p.x) - a.x);
+}
+
+// Gap between two chords: 0 when they cross properly, else the nearest endpoint-to-chord distance.
+double chordGap(const OutlinePrimitive& p, const OutlinePrimitive& q) {
+    const double s1 = side(p.a, p.b, q.a), s2 = side(p.a, p.b, q.b);
+    const double s3 = side(q.a, q.b, p.a), s4 = side(q.a, q.b, p.b);
+    if (((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0)) && ((s3 > 0 && s4 < 0) || (s3 < 0 && s4 > 0))) {
+        return 0.0;
+    }
+    return std::min({pointSegment(p.a.x, p.a.y, q.a.x, q.a.y, q.b.x, q.b.y),
+                     pointSegment(p.b.x, p.b.y, q.a.x, q.a.y, q.b.x, q.b.y),
+                     pointSegment(q.a.x, q.a.y, p.a.x, p.a.y, p.b.x, p.b.y),
+                     pointSegment(q.b.x, q.b.y, p.a.x, p.a.y, p.b.x, p.b.y)});
+}
+
+Bounds chordBounds(const OutlinePrimitive& p) {
+    return {std::min(p.a.x, p.b.x), std::min(p.a.y, p.b.y), std::max(p.a.x, p.b.x), std::max(p.a.y, p.b.y)};
+}
+
+float chordLength(const OutlinePrimitive& p) {
+    return length(p.b - p.a);
+}
+
+// The neighbour search within one unit: a primitive's candidates are the other primitives whose gap to it
+// is within its search radius.
+class UnitSearch {
+public:
+    UnitSearch(const std::vector<OutlinePrimitive>& prims, size_t first, size_t end,
+               const std::vector<float>& searchRadius)
+        : prims_(prims), first_(first), radius_(searchRadius) {
+        bounds_.resize(end - first);
+        for (size_t i = 0; i < bounds_.size(); ++i) {
+            bounds_[i] = chordBounds(prims[first + i]);
+        }
+        if (bounds_.size() > 32) {
+            tree_ = buildBoundingTree(bounds_);
+        }
+    }
+
+    // Unsorted candidates of the unit's i-th primitive.
+    void collect(size_t i, std::vector<Candidate>& list) const {
+        const OutlinePrimitive& p = prims_[first_ + i];
+        const float rho = radius_[first_ + i];
+        const float grow = p.bulge + rho + 64.0f;
+        const Bounds query{bounds_[i].minX - grow, bounds_[i].minY - grow, bounds_[i].maxX + grow,
+                           bounds_[i].maxY + grow};
+        list.clear();
+        auto consider = [&](int32_t j) {
+            if (size_t(j) == i) {
+                return;
+            }
+            const OutlinePrimitive& q = prims_[first_ + size_t(j)];
+            const double gap = std::max(0.0, chordGap(p, q) - double(p.bulge) - double(q.bulge));
+            if (gap <= double(rho)) {
+                list.push_back({gap, int32_t(first_) + j});
+            }
+        };
+        if (!tree_.nodes.empty()) {
+            forEachOverlap(tree_, bounds_, query, consider);
+            return;
+        }
+        for (size_t j = 0; j < bounds_.size(); ++j) {
+            if (overlaps(bounds_[j], query)) {
+                consider(int32_t(j));
+            }
+        }
+    }
+
+private:
+    const std::vector<OutlinePrimitive>& prims_;
+    size_t first_;
+    const std::vector<float>& radius_;
+    std::vector<Bounds> bounds_;
+    BoundingTree tree_;
+};
+
+// The nearest 32 candidates, by gap, then index.
+void keepNearest(std::vector<Candidate>& list) {
+    auto before = [](const Candidate& x, const Candidate& y) {
+        return x.gap < y.gap || (x.gap == y.gap && x.index < y.index);
+    };
+    const size_t keep = std::min(list.size(), size_t(kMaxNeighbours));
+    std::partial_sort(list.begin(), list.begin() + long(keep), list.end(), before);
+    list.resize(keep);
+}
+
+void writeInstance(const OutlinePrimitive& p, int32_t index, const LocalBox& box, float* out) {
+    const float c = std::max(chordLength(p), 0.0001f);
+    out[0] = p.a.x;
+    out[1] = p.a.y;
+    out[2] = p.b.x;
+    out[3] = p.b.y;
+    out[4] = float(index);
+    out[5] = float(p.unit);
+    out[6] = p.bulge;
+    out[7] = box.vmax - p.bulge;
+    out[8] = -box.umin;
+    out[9] = box.umax - c;
+    out[10] = -box.vmin - p.bulge;
+    out[11] = 0.0f;
+}
+
+struct QuadReach {
+    LocalBox box;
+    float inside; // reach inside, limited by the unit's size
+    float start;  // extent beyond the start
+    float end;    // extent beyond the end
+};
+
+QuadReach quadReach(const OutlinePrimitive& p, const OutlineUnit& unit, float reachIn, float reachOut) {
+    QuadReach q;
+    const float half = 0.5f * std::min(unit.maxX - unit.minX, unit.maxY - unit.minY) + 2.0f;
+    q.inside = std::max(0.0f, std::min({p.reachIn, reachIn, half}));
+    std::tie(q.start, q.end) = cornerExtents(p, q.inside, reachOut);
+    const float c = chordLength(p);
+    q.box = {-q.start, std::max(c, 0.0001f) + q.end, -(reachOut + 1.5f + p.bulge), p.bulge + q.inside + 1.5f};
+    return q;
+}
+
+} // namespace
+
+float quantiseReach(float reach) {
+    const float r = reach > 2.0f ? reach : 2.0f;
+    return std::pow(1.25f, std::ceil(std::log(r) / 0.22314355f));
+}
+
+std::pair<float, float> cornerExtents(const OutlinePrimitive& p, float inner, float outer) {
+    if (p.isArc) {
+        const float e = 1.5f + std::max(inner, outer);
+        return {e, e};
+    }
+    const float s = std::min(std::fabs(p.tanStart), 2.5f) * (p.tanStart >= 0.0f ? outer : inner) + 1.5f;
+    const float e = std::min(std::fabs(p.tanEnd), 2.5f) * (p.tanEnd >= 0.0f ? outer : inner) + 1.5f;
+    return {s, e};
+}
+
+float primitiveDistance(const OutlinePrimitive& p, Vec2 c) {
+    if (p.isArc) {
+        const Vec2 v = c - p.centre;
+        if (p.sign * cross(p.a - p.centre, v) >= 0.0f && p.sign * cross(v, p.b - p.centre) >= 0.0f) {
+            return std::fabs(length(v) - p.radius);
+        }
+        return std::min(length(c - p.a), length(c - p.b));
+    }
+    const Vec2 ab = p.b - p.a;
+    const float l2 = std::max(dot(ab, ab), 1e-8f);
+    const float t = std::clamp(dot(c - p.a, ab) / l2, 0.0f, 1.0f);
+    return length(c - (p.a + ab * t));
+}
+
+LocalBox initialBox(const OutlinePrimitive& p, const OutlineUnit& unit, float reachIn, float reachOut) {
+    return quadReach(p, unit, reachIn, reachOut).box;
+}
+
+EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOut,
+                           const CellGridOptions& options) {
+    const std::vector<OutlinePrimitive>& prims = units.primitives;
+    const size_t count = prims.size();
+    const float B = reachOut;
+    EdgeTables t;
+    t.boxes.resize(count);
+    t.gridTable.assign(size_t(kGridTableFloats), 0.0f);
+    t.neighbours.assign(count * kMaxNeighbours, -1);
+    t.neighbourCount.assign(count, 0);
+
+    // Every other primitive that can be nearer somewhere in a quad lies within twice the quad's reach.
+    std::vector<float> searchRadius(count);
+    for (size_t k = 0; k < count; ++k) {
+        const OutlinePrimitive& p = prims[k];
+        const QuadReach q = quadReach(p, units.unitRecords[size_t(p.unit)], reachIn, B);
+        t.boxes[k] = q.box;
+        const float h = std::max(B, q.inside) + 1.5f + p.bulge;
+        const float e = std::max(q.start, q.end);
+        searchRadius[k] = 2.0f * std::sqrt(h * h + e * e) + 2.0f;
+    }
+
+    std::vector<std::vector<Candidate>> candidates(count);
+    for (size_t first = 0; first < count;) {
+        size_t end = first + 1;
+        while (end < count && prims[end].unit == prims[first].unit) {
+            ++end;
+        }
+        const UnitSearch search(prims, first, end, searchRadius);
+        // One primitive with more than 32 candidates makes the unit crowded; the cell grid then replaces
+        // every list of the unit, so the search stops there.
+        size_t searched = first;
+        bool crowded = false;
+        for (; searched < end && !crowded; ++searched) {
+            search.collect(searched - first, candidates[searched]);
+            crowded = candidates[searched].size() > size_t(kMaxNeighbours);
+        }
+        if (!crowded || !buildCellGrid(prims, first, end, t, options)) {
+            for (size_t k = first; k < end; ++k) {
+                if (k >= searched) {
+                    search.collect(k - first, candidates[k]);
+                }
+                keepNearest(candidates[k]);
+                for (size_t m = 0; m < candidates[k].size(); ++m) {
+                    t.neighbours[k * kMaxNeighbours + m] = candidates[k][m].index;
+                }
+                t.neighbourCount[k] = int32_t(candidates[k].size());
+            }
+        }
+        for (size_t k = first; k < end; ++k) {
+            std::vector<Candidate>().swap(candidates[k]);
+        }
+        first = end;
+    }
+
+    t.instances.resize(count * kInstanceFloats);
+    for (size_t k = 0; k < count; ++k) {
+        const LocalBox& b = t.boxes[k];
+        t.quadArea += double(std::max(b.umax - b.umin, 0.0f)) * double(std::max(b.vmax - b.vmin, 0.0f));
+        writeInstance(prims[k], int32_t(k), b, &t.instances[k * kInstanceFloats]);
+    }
+    return t;
+}
+
+} // namespace fx

@@ -1,0 +1,62 @@
+// Pattern counts per side and the edge texture's texels.
+#include "geometry/EdgeTexture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fx {
+
+EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, float period,
+                             int32_t /*countMode*/) {
+    // Only whole periods per side are drawn, whatever the count mode asks for.
+    const double p = std::max(double(period), 0.5);
+    EdgeTexture tex;
+    std::vector<std::vector<double>> density(units.ringSides.size());
+    tex.ringTotal.resize(units.ringSides.size());
+    for (size_t r = 0; r < units.ringSides.size(); ++r) {
+        double total = 0.0;
+        for (float length : units.ringSides[r]) {
+            const double periods = length > 0.001f ? std::floor(double(length) / p + 0.5) : 0.0;
+            density[r].push_back(periods > 0.0 ? periods / double(length) : 0.0);
+            total += periods;
+        }
+        tex.ringTotal[r] = float(std::max(1.0, std::floor(total + 0.5)));
+    }
+
+    const std::vector<OutlinePrimitive>& prims = units.primitives;
+    const size_t count = prims.size();
+    tex.patternStart.resize(count);
+    tex.patternCount.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const OutlinePrimitive& prim = prims[k];
+        const size_t ring = size_t(units.primitiveRing[k]);
+        tex.patternCount[k] = float(density[ring][size_t(prim.side)] * double(prim.length));
+        tex.patternStart[k] =
+            int32_t(k) == prim.ringFirst ? 0.0f : tex.patternStart[k - 1] + tex.patternCount[k - 1];
+    }
+
+    tex.rows = std::min(kEdgeTexHeight, std::max(1, int((count + 15) / 16)));
+    tex.texels.assign(size_t(tex.rows) * kEdgeTexWidth * 4, 0.0f);
+    for (size_t k = 0; k < count; ++k) {
+        const OutlinePrimitive& prim = prims[k];
+        const size_t ring = size_t(units.primitiveRing[k]);
+        float* t = &tex.texels[k * kTexelsPerPrimitive * 4];
+        const float texel[8][4] = {
+            {prim.a.x, prim.a.y, prim.b.x, prim.b.y},
+            {prim.along, prim.length, tex.patternStart[k], tex.patternCount[k]},
+            {float(prim.prev), float(prim.next), float(prim.flags), float(edges.neighbourCount[k])},
+            {prim.ringLength, tex.ringTotal[ring], float(prim.side), float(units.ringSides[ring].size())},
+            {prim.centre.x, prim.centre.y, prim.isArc ? prim.radius : 0.0f, prim.sign},
+            {prim.tanStart, prim.tanEnd, 0.0f, 0.0f},
+            {0.0f, 0.0f, 0.0f, 0.0f},
+            {0.0f, 0.0f, 0.0f, 0.0f},
+        };
+        std::copy(&texel[0][0], &texel[0][0] + 32, t);
+        for (int m = 0; m < kMaxNeighbours; ++m) {
+            t[32 + m] = float(edges.neighbours[k * kMaxNeighbours + size_t(m)]);
+        }
+    }
+    return tex;
+}
+
+} // namespace fx

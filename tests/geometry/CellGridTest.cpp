@@ -1,0 +1,265 @@
+// Cell grids: sizing, the budget, complete cell lists, shrunk quads and the same tables for any thread count.
+#include "GeometryFixtures.h"
+
+#include "geometry/CellGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <cmath>
+#include <set>
+
+namespace fx {
+namespace {
+
+using test::setOf;
+using test::sliceFromPoints;
+using test::viewRequest;
+
+EdgeTables emptyTables(size_t primitives) {
+    EdgeTables t;
+    t.boxes.resize(primitives);
+    t.neighbours.assign(primitives * kMaxNeighbours, -1);
+    t.neighbourCount.assign(primitives, 0);
+    t.gridTable.assign(size_t(kGridTableFloats), 0.0f);
+    return t;
+}
+
+OutlinePrimitive horizontal(float x0, float x1, float y, int32_t unit = 0) {
+    OutlinePrimitive p;
+    p.a = {x0, y};
+    p.b = {x1, y};
+    p.unit = unit;
+    return p;
+}
+
+struct SizeCase {
+    const char* name;
+    float width, height;
+    int32_t columns, rows;
+    double cell;
+};
+
+const SizeCase kSizeCases[] = {
+    {"FullHd", 1920, 1080, 296, 167, std::sqrt(1922.0 * 1082.0 / 49152.0)},
+    {"HundredSquare", 100, 100, 102, 102, 1.0},
+    {"SmallUnit", 40, 30, 42, 32, 1.0},
+};
+
+class GridSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(GridSize, CellsAndRecord) {
+    const SizeCase& c = GetParam();
+    const std::vector<OutlinePrimitive> prims{horizontal(10, 10 + c.width, 20, 3)};
+    EdgeTables t = emptyTables(1);
+    t.boxes[0] = {0, c.width, 0, c.height};
+    ASSERT_TRUE(buildCellGrid(prims, 0, 1, t, {}));
+    EXPECT_EQ(t.gridUnits, 1);
+    const float* g = &t.gridTable[8 * 3];
+    EXPECT_EQ(g[0], 9.0f);
+    EXPECT_EQ(g[1], 19.0f);
+    EXPECT_FLOAT_EQ(g[2], float(1.0 / c.cell));
+    EXPECT_EQ(g[3], float(c.columns));
+    EXPECT_EQ(g[4], float(c.rows));
+    EXPECT_EQ(g[5], 0.0f);
+    EXPECT_EQ(t.cells.size(), size_t(2 * c.columns * c.rows));
+    // One primitive: every cell lists it, entries in cell order.
+    for (size_t i = 0; i < t.cells.size() / 2; i += 97) {
+        EXPECT_EQ(t.cells[2 * i], float(i));
+        EXPECT_EQ(t.cells[2 * i + 1], 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CellGrid, GridSize, ::testing::ValuesIn(kSizeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CellGrid, SecondGridFollowsTheFirst) {
+    const std::vector<OutlinePrimitive> prims{horizontal(0, 40, 0, 0), horizontal(0, 40, 0, 1)};
+    EdgeTables t = emptyTables(2);
+    t.boxes[0] = t.boxes[1] = {0, 40, 0, 30};
+    ASSERT_TRUE(buildCellGrid(prims, 0, 1, t, {}));
+    ASSERT_TRUE(buildCellGrid(prims, 1, 2, t, {}));
+    EXPECT_EQ(t.gridUnits, 2);
+    EXPECT_EQ(t.gridTable[8 + 5], 42.0f * 32.0f); // first cell of the second unit
+    EXPECT_EQ(t.cells[2 * 1344], 1344.0f);        // its first entry
+    EXPECT_EQ(t.list[1344], 1.0f);                // primitive index in the whole list
+}
+
+struct DeclineCase {
+    const char* name;
+    size_t cellsUsed;
+    LocalBox box;
+    bool built;
+};
+
+const DeclineCase kDeclineCases[] = {
+    {"FitsTheBudget", 0x100000 - 1344, {0, 40, 0, 30}, true},
+    {"BudgetExceeded", 0x100000 - 1343, {0, 40, 0, 30}, false},
+    {"NoArea", 0, {0, 40, 0, 0}, false},
+};
+
+class Decline : public ::testing::TestWithParam<DeclineCase> {};
+
+TEST_P(Decline, TablesUntouched) {
+    const DeclineCase& c = GetParam();
+    const std::vector<OutlinePrimitive> prims{horizontal(0, 40, 0)};
+    EdgeTables t = emptyTables(1);
+    t.boxes[0] = c.box;
+    t.cells.assign(2 * c.cellsUsed, 0.0f);
+    EXPECT_EQ(buildCellGrid(prims, 0, 1, t, {}), c.built);
+    EXPECT_EQ(t.gridUnits, c.built ? 1 : 0);
+    if (!c.built) {
+        EXPECT_EQ(t.cells.size(), 2 * c.cellsUsed);
+        EXPECT_EQ(t.gridTable[2], 0.0f);
+        EXPECT_EQ(t.boxes[0].umax, c.box.umax);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CellGrid, Decline, ::testing::ValuesIn(kDeclineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CellGrid, EmptyUnitDeclines) {
+    EdgeTables t = emptyTables(0);
+    EXPECT_FALSE(buildCellGrid({}, 0, 0, t, {}));
+}
+
+std::vector<Vec2> wavyRing(float cx, float cy, float r, int lobes, int n) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * float(i) / float(n);
+        const float rr = r + 4.0f * std::sin(float(lobes) * a);
+        pts.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    return pts;
+}
+
+std::unique_ptr<OutlineGeometry> crowdedGeometry(int threads, float radius = 0.0f) {
+    GeometryRequest r = viewRequest();
+    r.reachInside = 200.0f;
+    r.reachOutside = 30.0f;
+    r.cornerRadius = radius;
+    auto set = setOf({sliceFromPoints(wavyRing(700, 540, 420, 60, 256), 1080.0f),
+                      sliceFromPoints(wavyRing(1600, 300, 150, 20, 200), 1080.0f)});
+    auto geo = std::make_unique<OutlineGeometry>();
+    geo->setCellGridOptions({threads});
+    geo->refreshTables(r, set.get());
+    return geo;
+}
+
+TEST(CellGrid, SameTablesForAnyThreadCount) {
+    for (float radius : {0.0f, 2.0f}) {
+        const auto oneOwner = crowdedGeometry(1, radius);
+        const OutlineGeometry& one = *oneOwner;
+        const EdgeTables& a = one.edges();
+        ASSERT_EQ(a.gridUnits, 2);
+        ASSERT_GT(a.cells.size() / 2, 4095u * 2); // large enough to run in bands
+        for (int threads : {2, 3, 8}) {
+            const auto manyOwner = crowdedGeometry(threads, radius);
+            const OutlineGeometry& many = *manyOwner;
+            const EdgeTables& b = many.edges();
+            EXPECT_EQ(a.cells, b.cells) << threads;
+            EXPECT_EQ(a.list, b.list) << threads;
+            EXPECT_EQ(a.gridTable, b.gridTable) << threads;
+            ASSERT_EQ(a.boxes.size(), b.boxes.size());
+            for (size_t k = 0; k < a.boxes.size(); ++k) {
+                ASSERT_EQ(a.boxes[k].umin, b.boxes[k].umin) << threads << " " << k;
+                ASSERT_EQ(a.boxes[k].umax, b.boxes[k].umax) << threads << " " << k;
+                ASSERT_EQ(a.boxes[k].vmin, b.boxes[k].vmin) << threads << " " << k;
+                ASSERT_EQ(a.boxes[k].vmax, b.boxes[k].vmax) << threads << " " << k;
+            }
+            EXPECT_EQ(a.instances, b.instances) << threads;
+        }
+    }
+}
+
+// Every cell lists exactly the primitives within its nearest distance plus the cell diagonal (and 0.05 px).
+TEST(CellGrid, CellListsAreExactlyTheNearOnes) {
+    const auto geoOwner = crowdedGeometry(0, 2.0f);
+    const OutlineGeometry& geo = *geoOwner;
+    const EdgeTables& e = geo.edges();
+    const auto& prims = geo.units().primitives;
+    for (int32_t unit = 0; unit < 2; ++unit) {
+        const float* g = &e.gridTable[8 * size_t(unit)];
+        ASSERT_GT(g[2], 0.0f);
+        const double cell = 1.0 / double(g[2]);
+        const int nx = int(g[3]), ny = int(g[4]);
+        const float margin = float(2.0 * 0.70710677 * cell + 0.05);
+        for (int cy = 0; cy < ny; cy += 7) {
+            for (int cx = 0; cx < nx; cx += 5) {
+                const Vec2 c{float(double(g[0]) + (cx + 0.5) * cell),
+                             float(double(g[1]) + (cy + 0.5) * cell)};
+                float nearest = 1e30f;
+                for (const OutlinePrimitive& p : prims) {
+                    if (p.unit == unit) {
+                        nearest = std::min(nearest, primitiveDistance(p, c));
+                    }
+                }
+                std::set<int32_t> expected;
+                for (size_t k = 0; k < prims.size(); ++k) {
+                    if (prims[k].unit == unit && primitiveDistance(prims[k], c) <= nearest + margin) {
+                        expected.insert(int32_t(k));
+                    }
+                }
+                const size_t ci = size_t(g[5]) + size_t(cy * nx + cx);
+                std::set<int32_t> listed;
+                for (int q = 0; q < int(e.cells[2 * ci + 1]); ++q) {
+                    listed.insert(int32_t(e.list[size_t(e.cells[2 * ci]) + size_t(q)]));
+                }
+                ASSERT_EQ(listed, expected) << "unit " << unit << " cell " << cx << ", " << cy;
+            }
+        }
+    }
+}
+
+TEST(CellGrid, QuadsOnlyShrink) {
+    const auto geoOwner = crowdedGeometry(0);
+    const OutlineGeometry& geo = *geoOwner;
+    const auto& prims = geo.units().primitives;
+    double areaBefore = 0.0;
+    for (size_t k = 0; k < prims.size(); ++k) {
+        const LocalBox before = initialBox(prims[k], geo.units().unitRecords[size_t(prims[k].unit)],
+                                           quantiseReach(200.0f), quantiseReach(30.0f));
+        const LocalBox& after = geo.edges().boxes[k];
+        areaBefore += double(before.umax - before.umin) * double(before.vmax - before.vmin);
+        EXPECT_EQ(geo.edges().neighbourCount[k], 0);
+        if (after.umax == 0.0f && after.umin == 0.0f) {
+            continue; // emptied
+        }
+        EXPECT_GE(after.umin, before.umin);
+        EXPECT_LE(after.umax, before.umax);
+        EXPECT_GE(after.vmin, before.vmin);
+        EXPECT_LE(after.vmax, before.vmax);
+    }
+    EXPECT_LT(geo.quadArea(), areaBefore);
+}
+
+// Once the cell budget is spent, further crowded units keep neighbour lists.
+TEST(CellGrid, BudgetSpentFallsBackToNeighbourLists) {
+    std::vector<Slice> slices;
+    for (int i = 0; i < 24; ++i) {
+        slices.push_back(sliceFromPoints(
+            wavyRing(130.0f + 280.0f * float(i % 6), 140.0f + 270.0f * float(i / 6), 100.0f, 40, 128),
+            1080.0f));
+    }
+    GeometryRequest r = viewRequest();
+    r.reachInside = 120.0f;
+    auto set = setOf(slices);
+    OutlineGeometry geo;
+    geo.refreshTables(r, set.get());
+    const EdgeTables& e = geo.edges();
+    EXPECT_GT(e.gridUnits, 0);
+    EXPECT_LT(e.gridUnits, 24);
+    EXPECT_LE(e.cells.size() / 2, size_t(0x100000));
+    const auto& prims = geo.units().primitives;
+    for (size_t k = 0; k < prims.size(); ++k) {
+        const bool grid = e.gridTable[8 * size_t(prims[k].unit) + 2] > 0.0f;
+        EXPECT_EQ(grid, prims[k].unit < e.gridUnits) << k; // grids go to the first units, in order
+        if (!grid) {
+            EXPECT_EQ(e.neighbourCount[k], kMaxNeighbours) << k;
+        }
+    }
+}
+
+} // namespace
+} // namespace fx

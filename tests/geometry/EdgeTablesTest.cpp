@@ -1,0 +1,366 @@
+// Lazy rebuild keys, quads and neighbour lists, pattern counts and the edge texels.
+#include "GeometryFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <cmath>
+#include <functional>
+
+namespace fx {
+namespace {
+
+using test::rectPoints;
+using test::setOf;
+using test::sliceFromPoints;
+using test::viewRequest;
+
+TEST(Keys, OutlineKeyText) {
+    GeometryRequest r;
+    r.gridColumns = 4;
+    r.gridRows = 2;
+    r.viewWidth = 1920;
+    r.viewHeight = 1080;
+    EXPECT_EQ(outlineKey(r, 2), "2|0|0|0|0|4|2|0.00|0|0.00|1920|1080|");
+    r.nameFilter = "LED";
+    EXPECT_EQ(outlineKey(r, 2), "2|0|0|0|0|4|2|0.00|0|0.00|1920|1080|LED");
+    r.nameFilter.clear();
+    r.cornerRadius = 0.001f;
+    EXPECT_EQ(outlineKey(r, 2), "2|0|0|0|0|4|2|0.00|0|0.00|1920|1080|");
+    r.cornerRadius = 0.01f;
+    r.gridGap = 12.345f;
+    r.joinMode = 2;
+    r.sliceTo = -3;
+    EXPECT_EQ(outlineKey(r, 7), "7|0|0|0|-3|4|2|12.35|2|0.01|1920|1080|");
+}
+
+TEST(Keys, ReachAndPatternKeys) {
+    EXPECT_EQ(reachKey(quantiseReach(16.0f), quantiseReach(7.5f)), "18.19|9.31");
+    EXPECT_FLOAT_EQ(quantiseReach(16.0f), std::pow(1.25f, 13.0f));
+    EXPECT_FLOAT_EQ(quantiseReach(7.5f), std::pow(1.25f, 10.0f));
+    EXPECT_EQ(patternKey(32.0f, 0), "32.000|0");
+}
+
+struct QuantiseCase {
+    const char* name;
+    float reach;
+    float power; // of 1.25
+};
+
+const QuantiseCase kQuantiseCases[] = {
+    {"Zero", 0.0f, 4.0f},      {"Negative", -5.0f, 4.0f},       {"Two", 2.0f, 4.0f},
+    {"NotANumber", NAN, 4.0f}, {"JustAboveStep", 9.32f, 11.0f}, {"Large", 600.0f, 29.0f},
+};
+
+class Quantise : public ::testing::TestWithParam<QuantiseCase> {};
+
+TEST_P(Quantise, NextPowerOfOnePointTwoFive) {
+    EXPECT_FLOAT_EQ(quantiseReach(GetParam().reach), std::pow(1.25f, GetParam().power));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Quantise, ::testing::ValuesIn(kQuantiseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A sequence of frames: what each change of the request or the slice set reruns.
+struct StageStep {
+    const char* name;
+    std::function<void(GeometryRequest&, SliceSet&)> change;
+    unsigned stages;
+};
+
+const unsigned kAll = kStageOutlines | kStageEdgeTables | kStageEdgeTexture;
+
+const StageStep kStageSteps[] = {
+    {"FirstFrame", [](GeometryRequest&, SliceSet&) {}, kAll},
+    {"NothingChanged", [](GeometryRequest&, SliceSet&) {}, 0},
+    {"RadiusBelowTheKeysPrecision", [](GeometryRequest& r, SliceSet&) { r.cornerRadius = 0.001f; }, 0},
+    {"RadiusVisible", [](GeometryRequest& r, SliceSet&) { r.cornerRadius = 0.01f; }, kAll},
+    {"PeriodOnly", [](GeometryRequest& r, SliceSet&) { r.period = 31.0f; }, kStageEdgeTexture},
+    {"CountModeOnly", [](GeometryRequest& r, SliceSet&) { r.countMode = 1; }, kStageEdgeTexture},
+    {"ReachWithinItsStep", [](GeometryRequest& r, SliceSet&) { r.reachInside = 16.5f; }, 0},
+    {"ReachIntoTheNextStep", [](GeometryRequest& r, SliceSet&) { r.reachInside = 19.0f; },
+     kStageEdgeTables | kStageEdgeTexture},
+    {"OutsideReach", [](GeometryRequest& r, SliceSet&) { r.reachOutside = 40.0f; },
+     kStageEdgeTables | kStageEdgeTexture},
+    {"EmptyView", [](GeometryRequest& r, SliceSet&) { r.viewWidth = 0; }, 0},
+    {"ViewBack", [](GeometryRequest& r, SliceSet&) { r.viewWidth = 1920; }, 0},
+    {"NewSliceSetVersion", [](GeometryRequest&, SliceSet& s) { s.version = 9; }, kAll},
+    {"NameFilter", [](GeometryRequest& r, SliceSet&) { r.nameFilter = "a"; }, kAll},
+    {"ViewSize", [](GeometryRequest& r, SliceSet&) { r.viewHeight = 1000; }, kAll},
+    {"GridGapTinyChange", [](GeometryRequest& r, SliceSet&) { r.gridGap = 0.004f; }, 0},
+    {"JoinBorders", [](GeometryRequest& r, SliceSet&) { r.joinMode = 2; }, kAll},
+};
+
+TEST(Stages, RerunOnlyWhatChanged) {
+    GeometryRequest r = viewRequest();
+    r.reachInside = 16.0f;
+    auto set = setOf({sliceFromPoints(rectPoints(100, 100, 300, 200), 1080.0f, "a")});
+    OutlineGeometry geo;
+    for (const StageStep& step : kStageSteps) {
+        step.change(r, *set);
+        const size_t primitivesBefore = geo.units().primitives.size();
+        EXPECT_EQ(geo.refreshTables(r, set.get()), step.stages) << step.name;
+        if (step.stages == 0) {
+            EXPECT_EQ(geo.units().primitives.size(), primitivesBefore) << step.name;
+        }
+    }
+    geo.resetKeys();
+    EXPECT_EQ(geo.refreshTables(r, set.get()), kAll);
+}
+
+TEST(Stages, EmptyViewKeepsTheTables) {
+    OutlineGeometry geo;
+    GeometryRequest r = viewRequest(640, 480);
+    geo.refreshTables(r, nullptr);
+    ASSERT_EQ(geo.units().primitives.size(), 4u);
+    r.viewHeight = -1;
+    EXPECT_EQ(geo.refreshTables(r, nullptr), 0u);
+    EXPECT_EQ(geo.units().primitives.size(), 4u);
+    EXPECT_EQ(geo.viewHeight(), 480);
+}
+
+std::unique_ptr<OutlineGeometry> rectangleGeometry(float reachIn, float reachOut, float radius = 0.0f) {
+    GeometryRequest r = viewRequest();
+    r.reachInside = reachIn;
+    r.reachOutside = reachOut;
+    r.cornerRadius = radius;
+    auto set = setOf({sliceFromPoints(rectPoints(100, 100, 200, 160), 1080.0f, "r", true)});
+    auto geo = std::make_unique<OutlineGeometry>();
+    geo->refreshTables(r, set.get());
+    return geo;
+}
+
+TEST(EdgeTables, RectangleNeighboursAreTheAdjacentSides) {
+    const auto geoOwner = rectangleGeometry(16.0f, 7.5f);
+    const OutlineGeometry& geo = *geoOwner;
+    const EdgeTables& e = geo.edges();
+    ASSERT_EQ(geo.units().primitives.size(), 4u);
+    const int32_t expected[4][2] = {{1, 3}, {0, 2}, {1, 3}, {0, 2}};
+    for (size_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(e.neighbourCount[k], 2) << k;
+        EXPECT_EQ(e.neighbours[k * 32], expected[k][0]) << k;
+        EXPECT_EQ(e.neighbours[k * 32 + 1], expected[k][1]) << k;
+        EXPECT_EQ(e.neighbours[k * 32 + 2], -1) << k;
+    }
+    EXPECT_EQ(e.gridUnits, 0);
+    // Bottom side, 100 px: inside reach A, outside reach B, mitre extents B x tan 45 deg.
+    const float A = std::pow(1.25f, 13.0f), B = std::pow(1.25f, 10.0f);
+    const LocalBox& b = e.boxes[0];
+    EXPECT_FLOAT_EQ(b.umin, -(B + 1.5f));
+    EXPECT_FLOAT_EQ(b.umax, 100.0f + B + 1.5f);
+    EXPECT_FLOAT_EQ(b.vmin, -(B + 1.5f));
+    EXPECT_FLOAT_EQ(b.vmax, A + 1.5f);
+    // Instance record: a, b, index, unit, bulge, reaches.
+    const float* inst = &e.instances[0];
+    EXPECT_EQ(inst[0], 100.0f);
+    EXPECT_EQ(inst[1], 100.0f);
+    EXPECT_EQ(inst[2], 200.0f);
+    EXPECT_EQ(inst[4], 0.0f);
+    EXPECT_EQ(inst[5], 0.0f);
+    EXPECT_FLOAT_EQ(inst[7], A + 1.5f);
+    EXPECT_FLOAT_EQ(inst[8], B + 1.5f);
+    EXPECT_FLOAT_EQ(inst[9], B + 1.5f);
+    EXPECT_FLOAT_EQ(inst[10], B + 1.5f);
+    double area = 0.0;
+    for (const LocalBox& q : e.boxes) {
+        area += double(q.umax - q.umin) * double(q.vmax - q.vmin);
+    }
+    EXPECT_NEAR(geo.quadArea(), area, 1e-6 * area);
+}
+
+TEST(EdgeTables, InsideReachIsLimitedByTheUnitSize) {
+    const auto geoOwner = rectangleGeometry(500.0f, 4.0f);
+    const OutlineGeometry& geo = *geoOwner;
+    // Half the smaller side of the 100 x 60 unit, plus 2.
+    EXPECT_FLOAT_EQ(geo.edges().boxes[0].vmax, 32.0f + 1.5f);
+}
+
+TEST(EdgeTables, NoNeighboursAcrossUnits) {
+    GeometryRequest r = viewRequest();
+    auto set = setOf({sliceFromPoints(rectPoints(100, 100, 200, 200), 1080.0f),
+                      sliceFromPoints(rectPoints(201, 100, 300, 200), 1080.0f)});
+    OutlineGeometry geo;
+    geo.refreshTables(r, set.get());
+    const auto& prims = geo.units().primitives;
+    for (size_t k = 0; k < prims.size(); ++k) {
+        for (int m = 0; m < geo.edges().neighbourCount[k]; ++m) {
+            EXPECT_EQ(prims[size_t(geo.edges().neighbours[k * 32 + size_t(m)])].unit, prims[k].unit);
+        }
+    }
+}
+
+struct ExtentCase {
+    const char* name;
+    bool arc;
+    float tanStart, tanEnd;
+    float inner, outer;
+    float start, end;
+};
+
+const ExtentCase kExtentCases[] = {
+    {"ConvexRightAngles", false, 1.0f, 1.0f, 20.0f, 8.0f, 9.5f, 9.5f},
+    {"ConcaveStart", false, -0.5f, 1.0f, 20.0f, 8.0f, 11.5f, 9.5f},
+    {"SharpTurnCapped", false, 6.0f, -6.0f, 20.0f, 8.0f, 21.5f, 51.5f},
+    {"SmoothJoin", false, 0.0f, 0.0f, 20.0f, 8.0f, 1.5f, 1.5f},
+    {"Arc", true, 0.0f, 0.0f, 20.0f, 8.0f, 21.5f, 21.5f},
+};
+
+class Extents : public ::testing::TestWithParam<ExtentCase> {};
+
+TEST_P(Extents, StartAndEnd) {
+    const ExtentCase& c = GetParam();
+    OutlinePrimitive p;
+    p.isArc = c.arc ? 1 : 0;
+    p.tanStart = c.tanStart;
+    p.tanEnd = c.tanEnd;
+    const auto [s, e] = cornerExtents(p, c.inner, c.outer);
+    EXPECT_FLOAT_EQ(s, c.start);
+    EXPECT_FLOAT_EQ(e, c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeTables, Extents, ::testing::ValuesIn(kExtentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EdgeTexture, PrimitiveTexels) {
+    GeometryRequest r = viewRequest();
+    r.cornerRadius = 20.0f;
+    r.period = 10.0f;
+    auto set = setOf({sliceFromPoints(rectPoints(100, 100, 200, 160), 1080.0f, "r", true)});
+    OutlineGeometry geo;
+    geo.refreshTables(r, set.get());
+    const auto& prims = geo.units().primitives;
+    const EdgeTexture& tex = geo.edgeTexels();
+    ASSERT_EQ(prims.size(), 12u);
+    EXPECT_EQ(tex.rows, 1);
+    ASSERT_EQ(tex.texels.size(), 256u * 4u);
+    for (size_t k = 0; k < prims.size(); ++k) {
+        SCOPED_TRACE(k);
+        const OutlinePrimitive& p = prims[k];
+        const float* t = &tex.texels[k * 64];
+        EXPECT_EQ(t[0], p.a.x);
+        EXPECT_EQ(t[3], p.b.y);
+        EXPECT_EQ(t[4], p.along);
+        EXPECT_EQ(t[5], p.length);
+        EXPECT_EQ(t[6], tex.patternStart[k]);
+        EXPECT_EQ(t[7], tex.patternCount[k]);
+        EXPECT_EQ(t[8], float(p.prev));
+        EXPECT_EQ(t[9], float(p.next));
+        EXPECT_EQ(t[10], float(p.flags));
+        EXPECT_EQ(t[11], float(geo.edges().neighbourCount[k]));
+        EXPECT_EQ(t[12], p.ringLength);
+        EXPECT_EQ(t[13], tex.ringTotal[0]);
+        EXPECT_EQ(t[14], float(p.side));
+        EXPECT_EQ(t[15], 4.0f);
+        EXPECT_EQ(t[16], p.centre.x);
+        EXPECT_EQ(t[18], p.isArc ? p.radius : 0.0f);
+        EXPECT_EQ(t[19], p.sign);
+        EXPECT_EQ(t[20], p.tanStart);
+        EXPECT_EQ(t[21], p.tanEnd);
+        for (int i = 22; i < 32; ++i) {
+            EXPECT_EQ(t[i], 0.0f) << i;
+        }
+        const int count = geo.edges().neighbourCount[k];
+        for (int m = 0; m < 32; ++m) {
+            EXPECT_EQ(t[32 + m], m < count ? float(geo.edges().neighbours[k * 32 + size_t(m)]) : -1.0f) << m;
+        }
+    }
+    // Texels past the last primitive stay zero.
+    for (size_t i = 12 * 64; i < tex.texels.size(); ++i) {
+        ASSERT_EQ(tex.texels[i], 0.0f) << i;
+    }
+}
+
+// Pattern counts: whole periods per side, running on without a jump from primitive to primitive.
+struct PatternCase {
+    const char* name;
+    std::vector<Vec2> ring; // y up
+    float radius;
+    float period;
+    std::vector<float> sidePeriods;
+    float total;
+};
+
+const PatternCase kPatternCases[] = {
+    {"Rectangle", {{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 0.0f, 30.0f, {3, 2, 3, 2}, 10},
+    {"RoundedRectangle", {{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 20.0f, 25.0f, {4, 2, 4, 2}, 12},
+    {"TinySideGetsNoPeriod",
+     {{0, 0}, {100, 0}, {100, 0.4f}, {50, 40}, {0, 0.4f}},
+     0.0f,
+     10.0f,
+     {10, 0, 6, 6, 0},
+     22},
+    {"NoWholePeriodAnywhere", {{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 0.0f, 10.0f, {0, 0, 0, 0}, 1},
+    {"PeriodBelowHalfPixel", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0.0f, 0.1f, {20, 20, 20, 20}, 80},
+};
+
+class Patterns : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(Patterns, WholePeriodsPerSide) {
+    const PatternCase& c = GetParam();
+    GeometryRequest r = viewRequest();
+    r.cornerRadius = c.radius;
+    r.period = c.period;
+    std::vector<Vec2> pts;
+    for (Vec2 p : c.ring) {
+        pts.push_back({p.x + 500.0f, p.y + 500.0f});
+    }
+    auto set = setOf({sliceFromPoints(pts, 1080.0f)});
+    OutlineGeometry geo;
+    geo.refreshTables(r, set.get());
+    const auto& prims = geo.units().primitives;
+    const EdgeTexture& tex = geo.edgeTexels();
+    std::vector<float> perSide(c.sidePeriods.size(), 0.0f);
+    for (size_t k = 0; k < prims.size(); ++k) {
+        perSide[size_t(prims[k].side)] += tex.patternCount[k];
+        if (k > 0) {
+            EXPECT_FLOAT_EQ(tex.patternStart[k], tex.patternStart[k - 1] + tex.patternCount[k - 1]);
+        }
+    }
+    EXPECT_EQ(tex.patternStart[0], 0.0f);
+    for (size_t s = 0; s < perSide.size(); ++s) {
+        EXPECT_NEAR(perSide[s], c.sidePeriods[s], 1e-3) << "side " << s;
+    }
+    EXPECT_EQ(tex.ringTotal[0], c.total);
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeTexture, Patterns, ::testing::ValuesIn(kPatternCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EdgeTexture, FullPrimitiveBudgetFillsEveryRow) {
+    // 1024 octagons of eight sides each: 8192 primitives.
+    std::vector<Slice> slices;
+    for (int i = 0; i < 1024; ++i) {
+        const float cx = 30.0f + 60.0f * float(i % 32), cy = 20.0f + 33.0f * float(i / 32);
+        slices.push_back(sliceFromPoints(test::starPoints(cx, cy, 12.0f, 12.0f, 8), 1080.0f));
+    }
+    auto set = setOf(slices);
+    OutlineGeometry geo;
+    geo.refreshTables(viewRequest(), set.get());
+    ASSERT_EQ(geo.units().primitives.size(), 8192u);
+    EXPECT_EQ(geo.edgeTexels().rows, 512);
+    EXPECT_EQ(geo.edgeTexels().texels.size(), size_t(256 * 512 * 4));
+    EXPECT_EQ(geo.edgeTexels().texels.back(), -1.0f); // last neighbour slot of the last primitive
+    EXPECT_EQ(geo.edges().instances.size(), 8192u * 12u);
+}
+
+TEST(BoxInstances, CentreAxisHalfAndUnit) {
+    GeometryRequest r = viewRequest();
+    r.joinMode = 2;
+    auto set = setOf({sliceFromPoints(rectPoints(100, 100, 200, 200), 1080.0f, "a", true),
+                      sliceFromPoints(rectPoints(200, 100, 300, 200), 1080.0f, "b", true),
+                      sliceFromPoints(rectPoints(500, 100, 600, 150), 1080.0f, "c", true)});
+    OutlineGeometry geo;
+    geo.refreshTables(r, set.get());
+    const std::vector<float>& d = geo.boxInstanceData();
+    ASSERT_EQ(d.size(), 24u);
+    const float third[] = {550, 125, 1, 0, 50, 25, 2, 1};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FLOAT_EQ(d[16 + size_t(i)], third[i]) << i;
+    }
+    EXPECT_EQ(d[7], 0.0f);  // first box, merged unit 0
+    EXPECT_EQ(d[15], 0.0f); // second box, same unit
+}
+
+} // namespace
+} // namespace fx
