@@ -43,6 +43,10 @@ if(GLOWBOUND_TESTS)
     set(GLOWBOUND_TEST_PATH_PREFIX "Z:")
   endif()
 
+  # Tests of the Linux command-line tools and of unloading through dlopen; tests/windows holds the Windows
+  # counterparts.
+  set(GLOWBOUND_TEST_SKIP "/(OutlinesToolTest|UnloadTest)\\.cpp$")
+
   # The shipped DLL's own tables: 64-bit, the two entry points by plain name, only system DLLs imported.
   enable_testing()
   add_test(NAME windows_dll_tables
