@@ -2,6 +2,7 @@
 // whole-file reads, folder listings, the shell's Documents folder, and preset discovery inside it.
 #include "platform/Files.h"
 #include "slices/PresetDiscovery.h"
+#include "slices/SliceLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -298,6 +300,26 @@ TEST_F(DocumentsDiscovery, NewerPresetOutranksPreferencesWithScreens) {
     choice = fx::choosePresetFile("", cache);
     EXPECT_EQ(choice.path, prefs);
     EXPECT_EQ(choice.stamp, int64_t(kNew + 1));
+}
+
+// The loader worker of the process, finding the host's files through the shell.
+TEST_F(DocumentsDiscovery, ProcessLoaderPublishesWhatDocumentsHolds) {
+    put(prefs,
+        "<XmlState><ScreenSetup><screens><Screen><layers><Slice><Params><Param name=\"Name\" "
+        "value=\"B\xC3\xBChne\"/>"
+        "</Params><InputRect><v x=\"0\" y=\"0\"/><v x=\"10\" y=\"0\"/><v x=\"10\" y=\"10\"/><v x=\"0\" "
+        "y=\"10\"/>"
+        "</InputRect></Slice></layers></Screen></screens></ScreenSetup></XmlState>",
+        kOld);
+    fx::SliceLoader& loader = fx::SliceLoader::instance();
+    loader.startWorker();
+    EXPECT_TRUE(loader.waitForSet([](const fx::SliceSet& set) { return !set.slices.empty(); },
+                                  std::chrono::seconds(10)));
+    const fx::SliceSetHandle set = loader.currentSet();
+    loader.stopWorker();
+    ASSERT_EQ(set->slices.size(), 1u);
+    EXPECT_EQ(set->slices[0].name, "B\xC3\xBChne");
+    EXPECT_EQ(set->sourcePath, prefs);
 }
 
 } // namespace
