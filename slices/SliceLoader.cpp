@@ -4,6 +4,8 @@
 // file work unlocked, publish under the lock, notify after every state change.
 #include "slices/SliceLoader.h"
 
+#include "platform/Thread.h"
+
 #include "platform/Files.h"
 #include "slices/PresetDiscovery.h"
 #include "slices/PresetReader.h"
@@ -67,6 +69,7 @@ struct SliceLoader::State {
 };
 
 void SliceLoader::State::workerMain(uint64_t serial) {
+    ::platform::nameCurrentThread("glowbound-slice");
     if (options.workerStarting)
         options.workerStarting();
     std::vector<std::thread> predecessors;

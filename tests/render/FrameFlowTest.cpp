@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -422,12 +423,19 @@ TEST_F(GlowboundFrames, FramesRunAndHandTheStateBack) {
 
 namespace {
 
-// Threads of this process: the slice worker is the only long-lived thread the plugin adds.
-int threadCount() {
+// Threads of this process running the plugin's slice worker, recognised by the name it gives itself (the GL
+// driver starts threads of its own whenever it likes, so a plain count would not do).
+int sliceWorkers() {
     int n = 0;
     if (DIR* d = opendir("/proc/self/task")) {
         while (dirent* e = readdir(d)) {
-            n += e->d_name[0] != '.';
+            if (e->d_name[0] == '.') {
+                continue;
+            }
+            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            n += name == "glowbound-slice";
         }
         closedir(d);
     }
@@ -473,15 +481,14 @@ TEST_F(GlowboundFrames, LibraryTeardownStopsTheSliceWorker) {
     const std::string preset =
         std::string(GLOWBOUND_TEST_DATA) + "/arena-7.21.3_prefs-AdvancedOutput_pointer-only.xml";
     ASSERT_TRUE(host_.setText(instance_, kPresetFileParam, preset.c_str()));
-    const int before = threadCount();
+    EXPECT_EQ(sliceWorkers(), 0);
     ASSERT_EQ(frame(), ffgl::kSuccess); // the first frame starts the worker
-    const int running = threadCount();
-    EXPECT_EQ(running, before + 1);
+    EXPECT_EQ(sliceWorkers(), 1);
     ASSERT_TRUE(host_.deinstantiate(instance_));
     instance_ = nullptr;
-    EXPECT_EQ(threadCount(), running) << "instances come and go; the worker serves the whole library";
+    EXPECT_EQ(sliceWorkers(), 1) << "instances come and go; the worker serves the whole library";
     ASSERT_TRUE(host_.deinitialise());
-    EXPECT_EQ(threadCount(), running - 1) << "de-initialising the library ends the worker";
+    EXPECT_EQ(sliceWorkers(), 0) << "de-initialising the library ends the worker";
 }
 
 } // namespace
