@@ -1,20 +1,49 @@
 // Glowbound's identity and its drawing hooks.
 #include "shell/Glowbound.h"
 
+#include "geometry/BuildRequest.h"
+#include "render/GlDraw.h"
+#include "render/StyleTable.h"
+#include "shell/ParamRows.h"
 #include "slices/SliceLoader.h"
 
 #include "render/GlLoader.h"
 
+#include <algorithm>
 #include <cstring>
 
 Glowbound::Glowbound() : FxPlugin(fx::glowboundDescriptor()) {}
 Glowbound::~Glowbound() = default;
 
 bool Glowbound::OnGLInit() {
-    return true;
+    return geometry.initGl();
 }
-void Glowbound::OnGLDeinit() {}
-void Glowbound::OnRender(const fx::FrameContext&) {}
+
+void Glowbound::OnGLDeinit() {
+    geometry.releaseGl();
+}
+
+void Glowbound::OnRender(const fx::FrameContext& frame) {
+    namespace row = fx::row;
+    // Style row: its constants size the band the geometry covers around each outline.
+    const int styleIndex = std::clamp(static_cast<int>(params.value(row::Style)), 0, fx::kStyleCount - 1);
+    const fx::StyleInfo& style = fx::kStyles[styleIndex];
+
+    // Geometry: keeps the slice loader running and rebuilds only what this frame's request changed.
+    fx::GeometryRequest request =
+        fx::buildGeometryRequest(params, row::Slices, frame, fx::SliceLoader::instance());
+    fx::applyStyleShape(request, {style.periodFactor, style.sizeReach, style.effectReach, style.cornerReach},
+                        fx::styleShapeValues(params));
+    geometry.refresh(request);
+
+    // Source layer: the input at "Source Mix", or nothing under "Frame Only".
+    glDisable(GL_BLEND);
+    if (params.value(row::FrameOnly) > 0.5f || frame.inputTexture == 0) {
+        fx::clearTransparent();
+        return;
+    }
+    drawSource(frame, params.value(row::SourceMix));
+}
 
 namespace {
 
@@ -23,7 +52,9 @@ ffgl::CFFGLPlugin* createGlowbound() {
 }
 
 // Runs when the host de-initialises the library: no thread of ours may outlive it.
-void teardown() { fx::SliceLoader::instance().stopWorker(); }
+void teardown() {
+    fx::SliceLoader::instance().stopWorker();
+}
 
 ffgl::PluginRegistration makeRegistration() {
     ffgl::PluginRegistration r;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ffgl/Dispatch.h"
+#include "geometry/OutlineGeometry.h"
 #include "shell/FxPlugin.h"
 
 class Glowbound : public fx::FxPlugin {
@@ -12,6 +13,9 @@ public:
     bool OnGLInit() override;
     void OnGLDeinit() override;
     void OnRender(const fx::FrameContext& frame) override;
+
+private:
+    fx::OutlineGeometry geometry; // outlines of the selected slices, kept in step with the loader's set
 };
 
 // Identity, factory and library hooks of the Glowbound library.

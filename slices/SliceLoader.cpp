@@ -4,6 +4,8 @@
 // file work unlocked, publish under the lock, notify after every state change.
 #include "slices/SliceLoader.h"
 
+#include "platform/Thread.h"
+
 #include "platform/Files.h"
 #include "platform/LibraryThread.h"
 #include "slices/PresetDiscovery.h"
@@ -68,6 +70,7 @@ struct SliceLoader::State {
 };
 
 void SliceLoader::State::workerMain(uint64_t serial) {
+    ::platform::nameCurrentThread("glowbound-slice");
     if (options.workerStarting)
         options.workerStarting();
     std::vector<std::thread> predecessors;

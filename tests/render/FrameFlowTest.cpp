@@ -1,8 +1,13 @@
 // The frame flow of a plugin built on FxPlugin, through the headless host on a real GL context: entry
 // checks, the first-use set-up and its failures, OnRender or the pass-through, the clock, beat and audio
 // the hooks see, the host's GL state after every frame, and the release of every GL object.
+#include <dirent.h>
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -412,6 +417,78 @@ TEST_F(GlowboundFrames, FramesRunAndHandTheStateBack) {
     host::FrameRequest bad = request();
     bad.input.handle = 0;
     EXPECT_EQ(frame(bad), ffgl::kFail);
+}
+
+} // namespace
+
+namespace {
+
+// Threads of this process running the plugin's slice worker, recognised by the name it gives itself (the GL
+// driver starts threads of its own whenever it likes, so a plain count would not do).
+int sliceWorkers() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') {
+                continue;
+            }
+            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            n += name == "glowbound-slice";
+        }
+        closedir(d);
+    }
+    return n;
+}
+
+// Host indices of the rows these tests steer.
+constexpr uint32_t kPresetFileParam = 8;
+constexpr uint32_t kFrameOnlyParam = 46;
+constexpr uint32_t kSourceMixParam = 47;
+
+TEST_F(GlowboundFrames, SourceLayerFollowsSourceMixAndFrameOnly) {
+    load(kGlowbound, 40, 24);
+    ffgl::RangeQueryRecord q{0, {}};
+    host_.call(ffgl::GetRange, &q); // values in parameter units from here on
+    struct Case {
+        const char* name;
+        float sourceMix;
+        float frameOnly;
+    };
+    const Case cases[] = {{"full source", 1.0f, 0.0f},
+                          {"half source", 0.5f, 0.0f},
+                          {"no source", 0.0f, 0.0f},
+                          {"frame only", 1.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(host_.setFloat(instance_, kSourceMixParam, c.sourceMix));
+        ASSERT_TRUE(host_.setFloat(instance_, kFrameOnlyParam, c.frameOnly));
+        ASSERT_EQ(frame(), ffgl::kSuccess);
+        // No slices are found here, so the output is the source layer alone.
+        const host::Image out = output_.readBack();
+        const float scale = c.frameOnly > 0.5f ? 0.0f : c.sourceMix;
+        int worst = 0;
+        for (size_t i = 0; i < out.rgba.size(); ++i) {
+            worst = std::max(worst, std::abs(int(out.rgba[i]) - int(std::lround(image_.rgba[i] * scale))));
+        }
+        EXPECT_LE(worst, 1) << "every channel is the source's times the mix";
+    }
+}
+
+TEST_F(GlowboundFrames, LibraryTeardownStopsTheSliceWorker) {
+    load(kGlowbound, 32, 32);
+    const std::string preset =
+        std::string(GLOWBOUND_TEST_DATA) + "/arena-7.21.3_prefs-AdvancedOutput_pointer-only.xml";
+    ASSERT_TRUE(host_.setText(instance_, kPresetFileParam, preset.c_str()));
+    EXPECT_EQ(sliceWorkers(), 0);
+    ASSERT_EQ(frame(), ffgl::kSuccess); // the first frame starts the worker
+    EXPECT_EQ(sliceWorkers(), 1);
+    ASSERT_TRUE(host_.deinstantiate(instance_));
+    instance_ = nullptr;
+    EXPECT_EQ(sliceWorkers(), 1) << "instances come and go; the worker serves the whole library";
+    ASSERT_TRUE(host_.deinitialise());
+    EXPECT_EQ(sliceWorkers(), 0) << "de-initialising the library ends the worker";
 }
 
 } // namespace
