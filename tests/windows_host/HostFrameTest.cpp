@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -84,6 +85,35 @@ TEST_F(WindowsHost, FramesRunPremultipliedAndHandTheStateBack) {
             ASSERT_TRUE(p[0] <= p[3] && p[1] <= p[3] && p[2] <= p[3])
                 << "not premultiplied at " << x << "," << y;
         }
+    }
+}
+
+// With the frames faded out, the output is the source scaled by "Source Mix", whatever the host had there.
+struct MixCase {
+    const char* name;
+    float sourceMix;
+};
+
+const MixCase kMixes[] = {{"WholeSource", 1.0f}, {"NoSource", 0.0f}, {"HalfSource", 0.5f}};
+
+TEST_F(WindowsHost, SourceMixScalesTheInput) {
+    const int64_t fxOpacity = param("FX Opacity");
+    const int64_t sourceMix = param("Source Mix");
+    ASSERT_GE(fxOpacity, 0);
+    ASSERT_GE(sourceMix, 0);
+    ASSERT_TRUE(host_.setFloat(instance_, uint32_t(fxOpacity), 0.0f));
+    for (const MixCase& row : kMixes) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(host_.setFloat(instance_, uint32_t(sourceMix), row.sourceMix));
+        ASSERT_EQ(frame(0.0), ffgl::kSuccess);
+        const host::Image out = output_.readBack();
+        ASSERT_EQ(out.rgba.size(), image_.rgba.size());
+        int off = 0;
+        for (size_t i = 0; i < out.rgba.size(); ++i) {
+            const int expected = int(image_.rgba[i] * row.sourceMix + 0.5f);
+            off += std::abs(int(out.rgba[i]) - expected) > 1 ? 1 : 0;
+        }
+        EXPECT_EQ(off, 0) << "channels further than 1 from the source times " << row.sourceMix;
     }
 }
 
