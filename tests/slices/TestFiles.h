@@ -110,9 +110,16 @@ public:
         if (seconds != 0)
             touch(relative + ".partial~", seconds);
 #ifdef _WIN32
-        EXPECT_TRUE(MoveFileExW(fx::platform::utf8ToWide(partial).c_str(),
-                                fx::platform::utf8ToWide(full).c_str(), MOVEFILE_REPLACE_EXISTING))
-            << full;
+        // A worker may hold the old file open for a moment while it reads it, and Windows refuses to replace
+        // an open file: try again for a little while.
+        bool moved = false;
+        for (int attempt = 0; attempt < 2000 && !moved; ++attempt) {
+            moved = MoveFileExW(fx::platform::utf8ToWide(partial).c_str(),
+                                fx::platform::utf8ToWide(full).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+            if (!moved)
+                Sleep(1);
+        }
+        EXPECT_TRUE(moved) << full;
 #else
         EXPECT_EQ(::rename(partial.c_str(), full.c_str()), 0) << full;
 #endif
@@ -145,7 +152,14 @@ public:
 
     void remove(const std::string& relative) const {
 #ifdef _WIN32
-        EXPECT_TRUE(DeleteFileW(fx::platform::utf8ToWide(path(relative)).c_str())) << relative;
+        // As when replacing: a worker reading the file holds it open for a moment.
+        bool removed = false;
+        for (int attempt = 0; attempt < 2000 && !removed; ++attempt) {
+            removed = DeleteFileW(fx::platform::utf8ToWide(path(relative)).c_str()) != 0;
+            if (!removed)
+                Sleep(1);
+        }
+        EXPECT_TRUE(removed) << relative;
 #else
         EXPECT_EQ(::unlink(path(relative).c_str()), 0) << relative;
 #endif
