@@ -38,8 +38,9 @@ protected:
         ASSERT_NE(instance_, nullptr) << "the plugin found no usable GL through opengl32.dll";
     }
     void TearDown() override {
-        if (instance_ != nullptr)
+        if (instance_ != nullptr) {
             EXPECT_TRUE(host_.deinstantiate(instance_));
+        }
         input_.destroy();
         output_.destroy();
         host_.unload();
