@@ -4,6 +4,8 @@
 
 # Only DLLs that Windows ships: libstdc++, libgcc and winpthreads are linked in statically.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The plugin ships without symbol tables and without the debug sections of the static runtime.
+add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>:-s>)
 
 # ---- Clipper 6.4 from Debian's source package, built once and kept in the build folder -------------------
 set(GLOWBOUND_WIN_CLIPPER_DIR ${CMAKE_BINARY_DIR}/third_party/polyclipping)
