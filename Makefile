@@ -5,6 +5,8 @@
 #   make test-tsan       the slice source's tests (its worker threads) under ThreadSanitizer (build-tsan/)
 #   make bench           build and run the benchmarks
 #   make fuzz            build and run the preset reader fuzzer for FUZZ_SECONDS
+#   make windows         cross-build the Windows plugin build-win/Glowbound.dll (mingw-w64)
+#   make windows-test    cross-build the Windows tests too and run them under Wine
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
@@ -17,7 +19,10 @@ else
 BUILD ?= build
 endif
 
-.PHONY: all deps configure demo test test-tsan bench fuzz format clean
+WIN_BUILD ?= build-win
+
+.PHONY: all deps configure demo test test-tsan bench fuzz windows windows-deps windows-configure windows-test \
+	format clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -47,6 +52,21 @@ bench: deps
 fuzz: deps
 	$(MAKE) all BUILD=build-fuzz CMAKE_EXTRA="-DGLOWBOUND_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
 	bash scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+windows-deps:
+	@WITH_WINDOWS=1 bash scripts/install-deps.sh
+
+windows-configure:
+	@test -f $(WIN_BUILD)/Makefile || cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake $(WIN_CMAKE_EXTRA)
+
+windows: windows-deps windows-configure
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target Glowbound
+	bash scripts/check-windows-dll.sh $(WIN_BUILD)/Glowbound.dll
+
+windows-test: windows
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

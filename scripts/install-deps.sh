@@ -11,7 +11,10 @@ packages=(
   clang libclang-rt-14-dev locales
 )
 if [ "${WITH_WINDOWS:-0}" = 1 ]; then
-  packages+=(g++-mingw-w64-x86-64 wine64 wine xvfb binutils-mingw-w64-x86-64 dpkg-dev)
+  # Cross compilers (the posix thread model); Wine to run the tests, with a virtual X display and Mesa's GLX
+  # for the test that renders; what fetching and unpacking Debian's Clipper source package takes.
+  packages+=(g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 wine
+             xvfb xauth libglx-mesa0 dpkg-dev bzip2 xz-utils)
 fi
 
 missing=()

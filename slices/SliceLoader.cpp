@@ -7,6 +7,7 @@
 #include "platform/Thread.h"
 
 #include "platform/Files.h"
+#include "platform/LibraryThread.h"
 #include "slices/PresetDiscovery.h"
 #include "slices/PresetReader.h"
 
@@ -187,7 +188,8 @@ std::atomic<SliceLoader*> processLoader{nullptr};
 // goes with the library. The teardown hook normally stopped the worker already; this catches a worker that
 // stopWorker had to leave running, and a host that unloads without the teardown call. On Windows static
 // destructors run under the loader lock, where joining a thread deadlocks, so there the teardown hook alone
-// stops the worker and the loader stays.
+// stops the worker and the loader stays; a running worker holds a reference to the DLL instead, so the DLL is
+// unmapped only after its worker has ended.
 struct UnloadGuard {
     ~UnloadGuard() {
 #ifndef _WIN32
@@ -235,7 +237,20 @@ void SliceLoader::startWorker() {
         s.retired.push_back(std::move(s.worker));
     const uint64_t serial = ++s.workerSerial;
     try {
-        s.worker = std::thread([&s, serial] { s.workerMain(serial); });
+        s.worker = std::thread([&s, serial] {
+            // The library's code stays mapped while its worker runs, even if a host frees it without the
+            // teardown call or while a stop that gave up waits for the pass in flight.
+            struct Start {
+                State* state;
+                uint64_t serial;
+            } start{&s, serial};
+            platform::runLibraryThread(
+                [](void* context) {
+                    auto* w = static_cast<Start*>(context);
+                    w->state->workerMain(w->serial);
+                },
+                &start);
+        });
         s.running = true;
     } catch (const std::system_error&) {
         s.running = false; // failed to start: started stays true, so no later call tries again

@@ -21,6 +21,8 @@ struct JoinCase {
     const char* joined;
 };
 
+#ifndef _WIN32
+// Windows joins with a backslash and finds Documents through the shell: tests/windows covers both there.
 TEST(Files, JoinPath) {
     const JoinCase cases[] = {
         {"", "name", "name"}, {"a", "b", "a/b"},
@@ -30,6 +32,7 @@ TEST(Files, JoinPath) {
     for (const JoinCase& c : cases)
         EXPECT_EQ(joinPath(c.base, c.name), c.joined) << "\"" << c.base << "\" + \"" << c.name << "\"";
 }
+#endif
 
 TEST(Files, StampIsTheLastWriteTimeAsFiletime) {
     TempTree tree;
@@ -68,6 +71,7 @@ TEST(Files, ReadWholeFileHonoursTheCap) {
     EXPECT_FALSE(readWholeFile(tree.root(), out, 100)) << "a folder is no file";
 }
 
+#ifndef _WIN32
 // A file that opens but fails to read is a failed read, not a short file.
 TEST(Files, ReadErrorIsAFailure) {
     const char* unreadable = "/proc/self/mem"; // opens, but reading at offset 0 fails
@@ -77,6 +81,7 @@ TEST(Files, ReadErrorIsAFailure) {
     EXPECT_FALSE(readWholeFile(unreadable, out, 1 << 20));
     EXPECT_TRUE(out.empty());
 }
+#endif
 
 TEST(Files, ListFilesByExtension) {
     TempTree tree;
@@ -99,6 +104,7 @@ TEST(Files, ListFilesByExtension) {
     EXPECT_TRUE(listFiles(tree.path("missing"), ".xml").empty());
 }
 
+#ifndef _WIN32
 // Sets or clears an environment variable for the life of the object.
 class ScopedEnv {
 public:
@@ -149,5 +155,6 @@ TEST(Files, DocumentsFolderFromHomeThenUserProfile) {
     ScopedEnv profile("USERPROFILE", "/p");
     EXPECT_EQ(knownFolderPath(KnownFolder::Documents, "USERPROFILE", nullptr), "/p") << "no sub-folder given";
 }
+#endif
 
 } // namespace

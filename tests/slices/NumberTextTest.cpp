@@ -27,9 +27,13 @@ bool sameDouble(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// The C library's answer; the tests run in the "C" locale unless they switch it themselves.
+// The C library's answer; the tests run in the "C" locale unless they switch it themselves. strtod is how C
+// defines atof, and it is the C99 one on Windows too, where the system's own atof knows no hex, inf or nan;
+// no conversion means +0 (MinGW's strtod keeps a lone sign there).
 double cAtof(const std::string& text) {
-    return std::atof(text.c_str());
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() ? 0.0 : value;
 }
 
 const std::vector<std::string> kDoubleTexts = {

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -167,6 +168,15 @@ void PrintTo(const DiscoveryCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Windows file systems ignore letter case, so there both spellings of a folder name one folder.
+std::string comparable(std::string path) {
+#ifdef _WIN32
+    for (char& c : path)
+        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+#endif
+    return path;
+}
+
 class DiscoveryTest : public testing::TestWithParam<DiscoveryCase> {};
 
 TEST_P(DiscoveryTest, ChoosesTheExpectedFile) {
@@ -178,7 +188,7 @@ TEST_P(DiscoveryTest, ChoosesTheExpectedFile) {
     const std::string requested = c.requested.empty() ? "" : tree.path(c.requested);
     const fx::PresetChoice choice = choosePresetFile(requested, cache, tree.root());
     const std::string expected = c.expected.empty() ? "" : tree.path(c.expected);
-    EXPECT_EQ(choice.path, expected);
+    EXPECT_EQ(comparable(choice.path), comparable(expected));
     EXPECT_EQ(choice.stamp, expected.empty() ? 0 : fileStamp(expected));
 }
 
@@ -311,7 +321,7 @@ TEST(Discovery, EmptyDocumentsMeansRelativeCandidates) {
     DiscoveryCache cache;
     const fx::PresetChoice choice = choosePresetFile("", cache, "");
     ASSERT_EQ(::chdir(previous), 0);
-    EXPECT_EQ(choice.path, kArenaPrefs);
+    EXPECT_EQ(choice.path, fxtest::native(kArenaPrefs));
     EXPECT_NE(choice.stamp, 0);
 }
 

@@ -397,7 +397,9 @@ TEST_F(LoaderTest, ShutdownWaitsForAGivenUpWorker) {
     EXPECT_EQ(readsInFlight, 0);
 }
 
-// The process-wide loader, searching a Documents folder made for the test.
+#ifndef _WIN32
+// The process-wide loader, searching a Documents folder made for the test (through HOME; on Windows the
+// shell's Documents folder, see tests/windows).
 TEST(ProcessLoader, OneLoaderThatStartsAndShutsDown) {
     TempTree tree;
     ::setenv("HOME", tree.root().c_str(), 1);
@@ -410,5 +412,7 @@ TEST(ProcessLoader, OneLoaderThatStartsAndShutsDown) {
     loader.stopWorker();
     EXPECT_FALSE(loader.isRunning());
 }
+
+#endif
 
 } // namespace

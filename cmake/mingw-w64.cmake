@@ -1,0 +1,18 @@
+# Cross-building the 64-bit Windows plugin with Debian's mingw-w64 (the posix thread model, for std::thread).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(GLOWBOUND_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${GLOWBOUND_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${GLOWBOUND_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${GLOWBOUND_MINGW_TRIPLE}-windres)
+set(CMAKE_AR ${GLOWBOUND_MINGW_TRIPLE}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB ${GLOWBOUND_MINGW_TRIPLE}-ranlib CACHE FILEPATH "")
+set(CMAKE_OBJDUMP ${GLOWBOUND_MINGW_TRIPLE}-objdump CACHE FILEPATH "")
+
+# Libraries and headers come from the mingw sysroot only; programs (glad, python) from the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${GLOWBOUND_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
