@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace fx::platform {
+namespace platform {
 
 // Folders the system asks the OS for by identity rather than by name.
 enum class KnownFolder { Documents };
@@ -42,4 +42,4 @@ std::wstring utf8ToWide(const std::string& text);
 std::string wideToUtf8(const std::wstring& text);
 #endif
 
-} // namespace fx::platform
+} // namespace platform

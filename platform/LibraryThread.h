@@ -1,7 +1,7 @@
 // Threads of the library's own that must not outlive the library's code.
 #pragma once
 
-namespace fx::platform {
+namespace platform {
 
 // Runs body(context) on the calling thread, a thread the library started, keeping the library mapped until
 // body has returned even when its host frees it meanwhile. On Windows, where unloading cannot wait for a
@@ -9,4 +9,4 @@ namespace fx::platform {
 // the DLL as its very last step. Elsewhere, and in a program's own code, it just runs body.
 void runLibraryThread(void (*body)(void*), void* context);
 
-} // namespace fx::platform
+} // namespace platform

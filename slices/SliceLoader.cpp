@@ -70,7 +70,7 @@ struct SliceLoader::State {
 };
 
 void SliceLoader::State::workerMain(uint64_t serial) {
-    ::platform::nameCurrentThread("glowbound-slice");
+    platform::nameCurrentThread("glowbound-slice");
     if (options.workerStarting)
         options.workerStarting();
     std::vector<std::thread> predecessors;

@@ -89,7 +89,7 @@ bool parseArguments(int argc, char** argv, Command& command, std::string& proble
 int printFile(const std::string& path, const fx::PresetChoice* choice) {
     std::string text;
     fx::SliceSet set;
-    if (!fx::platform::readWholeFile(path, text, fx::kMaxPresetBytes)) {
+    if (!platform::readWholeFile(path, text, fx::kMaxPresetBytes)) {
         if (choice)
             std::fputs(fx::tool::sliceSetJson(set, false, choice).c_str(), stdout);
         std::fprintf(stderr,

@@ -1,33 +1,19 @@
 // File-system services on POSIX systems: stat, readdir and stdio stand in for the Windows shell calls.
 #include "platform/Files.h"
+#include "platform/FileNames.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 
-namespace fx::platform {
+namespace platform {
 
 namespace {
 
 // Seconds from 1601-01-01 (FILETIME epoch) to 1970-01-01 (Unix epoch).
 constexpr int64_t kUnixEpochInFiletimeSeconds = 11644473600LL;
 constexpr size_t kReadBlock = 65536;
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool endsWithIgnoringCase(const std::string& name, const std::string& lowerSuffix) {
-    if (name.size() < lowerSuffix.size())
-        return false;
-    const size_t start = name.size() - lowerSuffix.size();
-    for (size_t i = 0; i < lowerSuffix.size(); ++i) {
-        if (lowerAscii(name[start + i]) != lowerSuffix[i])
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -90,9 +76,7 @@ std::vector<std::string> listFiles(const std::string& folder, const std::string&
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return names;
-    std::string lowerExtension = extension;
-    for (char& c : lowerExtension)
-        c = lowerAscii(c);
+    const std::string lowerExtension = lowerAscii(extension);
     while (names.size() < kMaxListedFiles) {
         const dirent* entry = ::readdir(dir);
         if (!entry)
@@ -133,4 +117,4 @@ std::string documentsFolder() {
     return knownFolderPath(KnownFolder::Documents, "USERPROFILE", "Documents");
 }
 
-} // namespace fx::platform
+} // namespace platform

@@ -13,29 +13,15 @@
 
 #include <cstdio>
 
+#include "platform/FileNames.h"
 #include "platform/Files.h"
 
-namespace fx::platform {
+namespace platform {
 
 namespace {
 
 constexpr size_t kReadBlock = 65536;
 constexpr DWORD kVariableBufferUnits = 1024;
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool endsWithIgnoringCase(const std::string& name, const std::string& lowerSuffix) {
-    if (name.size() < lowerSuffix.size())
-        return false;
-    const size_t start = name.size() - lowerSuffix.size();
-    for (size_t i = 0; i < lowerSuffix.size(); ++i) {
-        if (lowerAscii(name[start + i]) != lowerSuffix[i])
-            return false;
-    }
-    return true;
-}
 
 const KNOWNFOLDERID& folderId(KnownFolder id) {
     switch (id) {
@@ -120,9 +106,7 @@ std::vector<std::string> listFiles(const std::string& folder, const std::string&
     HANDLE find = FindFirstFileW(utf8ToWide(joinPath(folder, "*")).c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE)
         return names;
-    std::string lowerExtension = extension;
-    for (char& c : lowerExtension)
-        c = lowerAscii(c);
+    const std::string lowerExtension = lowerAscii(extension);
     do {
         // Folders never count, whatever their names end with; this also drops "." and "..".
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -160,4 +144,4 @@ std::string documentsFolder() {
     return knownFolderPath(KnownFolder::Documents, "USERPROFILE", "Documents");
 }
 
-} // namespace fx::platform
+} // namespace platform

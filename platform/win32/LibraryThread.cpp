@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace fx::platform {
+namespace platform {
 
 void runLibraryThread(void (*body)(void*), void* context) {
     HMODULE self = nullptr;
@@ -21,4 +21,4 @@ void runLibraryThread(void (*body)(void*), void* context) {
     FreeLibraryAndExitThread(self, 0);
 }
 
-} // namespace fx::platform
+} // namespace platform

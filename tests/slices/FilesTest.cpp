@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace fx::platform;
+using namespace platform;
 using fxtest::TempTree;
 
 struct JoinCase {

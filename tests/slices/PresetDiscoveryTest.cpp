@@ -15,7 +15,7 @@ namespace {
 
 using fx::choosePresetFile;
 using fx::DiscoveryCache;
-using fx::platform::fileStamp;
+using platform::fileStamp;
 using fxtest::TempTree;
 
 const std::string kArenaPrefs = "Resolume Arena/Preferences/AdvancedOutput.xml";

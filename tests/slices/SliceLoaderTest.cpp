@@ -87,7 +87,7 @@ protected:
             }
             if (gate && path.find("slow") != std::string::npos)
                 gate->arriveAndWait();
-            const bool ok = fx::platform::readWholeFile(path, out, cap);
+            const bool ok = platform::readWholeFile(path, out, cap);
             --readsInFlight;
             return ok;
         };

@@ -44,7 +44,7 @@ inline bool haveRealPresets() {
 
 inline std::string readText(const std::string& path) {
     std::string text;
-    EXPECT_TRUE(fx::platform::readWholeFile(path, text, size_t(1) << 30)) << path;
+    EXPECT_TRUE(platform::readWholeFile(path, text, size_t(1) << 30)) << path;
     return text;
 }
 
@@ -57,10 +57,10 @@ public:
         const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
         static unsigned serial = 0;
         for (int attempt = 0; n > 0 && attempt < 100 && root_.empty(); ++attempt) {
-            const std::string candidate = fx::platform::wideToUtf8(std::wstring(temp, n)) +
+            const std::string candidate = platform::wideToUtf8(std::wstring(temp, n)) +
                                           "glowbound-test-" + std::to_string(GetCurrentProcessId()) + "-" +
                                           std::to_string(++serial);
-            if (CreateDirectoryW(fx::platform::utf8ToWide(candidate).c_str(), nullptr))
+            if (CreateDirectoryW(platform::utf8ToWide(candidate).c_str(), nullptr))
                 root_ = candidate;
         }
     }
@@ -87,7 +87,7 @@ public:
         return root_;
     }
     std::string path(const std::string& relative) const {
-        return fx::platform::joinPath(root_, native(relative));
+        return platform::joinPath(root_, native(relative));
     }
 
     // Writes the file (making its folders) and gives it the last-write time seconds (Unix time), when not 0.
@@ -98,7 +98,7 @@ public:
         const std::string full = path(relative);
         const std::string partial = full + ".partial~";
 #ifdef _WIN32
-        std::FILE* f = _wfopen(fx::platform::utf8ToWide(partial).c_str(), L"wb");
+        std::FILE* f = _wfopen(platform::utf8ToWide(partial).c_str(), L"wb");
 #else
         std::FILE* f = std::fopen(partial.c_str(), "wb");
 #endif
@@ -114,8 +114,8 @@ public:
         // an open file: try again for a little while.
         bool moved = false;
         for (int attempt = 0; attempt < 2000 && !moved; ++attempt) {
-            moved = MoveFileExW(fx::platform::utf8ToWide(partial).c_str(),
-                                fx::platform::utf8ToWide(full).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+            moved = MoveFileExW(platform::utf8ToWide(partial).c_str(),
+                                platform::utf8ToWide(full).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
             if (!moved)
                 Sleep(1);
         }
@@ -133,7 +133,7 @@ public:
         const unsigned long long stamp =
             (static_cast<unsigned long long>(seconds) + 11644473600ULL) * 10000000ULL + nanoseconds / 100;
         const FILETIME time{DWORD(stamp & 0xFFFFFFFFu), DWORD(stamp >> 32)};
-        HANDLE file = CreateFileW(fx::platform::utf8ToWide(path(relative)).c_str(), FILE_WRITE_ATTRIBUTES,
+        HANDLE file = CreateFileW(platform::utf8ToWide(path(relative)).c_str(), FILE_WRITE_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr); // folders too
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << relative;
@@ -155,7 +155,7 @@ public:
         // As when replacing: a worker reading the file holds it open for a moment.
         bool removed = false;
         for (int attempt = 0; attempt < 2000 && !removed; ++attempt) {
-            removed = DeleteFileW(fx::platform::utf8ToWide(path(relative)).c_str()) != 0;
+            removed = DeleteFileW(platform::utf8ToWide(path(relative)).c_str()) != 0;
             if (!removed)
                 Sleep(1);
         }
@@ -170,25 +170,25 @@ private:
     void makeFolders(const std::string& relative) const {
         for (size_t slash = relative.find('/'); slash != std::string::npos;
              slash = relative.find('/', slash + 1))
-            CreateDirectoryW(fx::platform::utf8ToWide(path(relative.substr(0, slash))).c_str(), nullptr);
+            CreateDirectoryW(platform::utf8ToWide(path(relative.substr(0, slash))).c_str(), nullptr);
     }
     static void removeTree(const std::string& folder) {
         WIN32_FIND_DATAW entry;
-        HANDLE find = FindFirstFileW(fx::platform::utf8ToWide(folder + "\\*").c_str(), &entry);
+        HANDLE find = FindFirstFileW(platform::utf8ToWide(folder + "\\*").c_str(), &entry);
         if (find != INVALID_HANDLE_VALUE) {
             do {
-                const std::string name = fx::platform::wideToUtf8(entry.cFileName);
+                const std::string name = platform::wideToUtf8(entry.cFileName);
                 if (name == "." || name == "..")
                     continue;
                 const std::string full = folder + "\\" + name;
                 if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                     removeTree(full);
                 else
-                    DeleteFileW(fx::platform::utf8ToWide(full).c_str());
+                    DeleteFileW(platform::utf8ToWide(full).c_str());
             } while (FindNextFileW(find, &entry));
             FindClose(find);
         }
-        RemoveDirectoryW(fx::platform::utf8ToWide(folder).c_str());
+        RemoveDirectoryW(platform::utf8ToWide(folder).c_str());
     }
 #else
     void makeFolders(const std::string& relative) const {

@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace fx::platform;
+using namespace platform;
 
 // ---- UTF-8 and UTF-16 ---------------------------------------------------------------------------------
 
