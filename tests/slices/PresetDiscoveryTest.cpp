@@ -15,8 +15,8 @@ namespace {
 
 using fx::choosePresetFile;
 using fx::DiscoveryCache;
-using platform::fileStamp;
 using fxtest::TempTree;
+using platform::fileStamp;
 
 const std::string kArenaPrefs = "Resolume Arena/Preferences/AdvancedOutput.xml";
 const std::string kPresets = "Resolume Arena/Presets/Advanced Output/";

@@ -57,8 +57,8 @@ public:
         const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
         static unsigned serial = 0;
         for (int attempt = 0; n > 0 && attempt < 100 && root_.empty(); ++attempt) {
-            const std::string candidate = platform::wideToUtf8(std::wstring(temp, n)) +
-                                          "glowbound-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+            const std::string candidate = platform::wideToUtf8(std::wstring(temp, n)) + "glowbound-test-" +
+                                          std::to_string(GetCurrentProcessId()) + "-" +
                                           std::to_string(++serial);
             if (CreateDirectoryW(platform::utf8ToWide(candidate).c_str(), nullptr))
                 root_ = candidate;
@@ -114,8 +114,8 @@ public:
         // an open file: try again for a little while.
         bool moved = false;
         for (int attempt = 0; attempt < 2000 && !moved; ++attempt) {
-            moved = MoveFileExW(platform::utf8ToWide(partial).c_str(),
-                                platform::utf8ToWide(full).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+            moved = MoveFileExW(platform::utf8ToWide(partial).c_str(), platform::utf8ToWide(full).c_str(),
+                                MOVEFILE_REPLACE_EXISTING) != 0;
             if (!moved)
                 Sleep(1);
         }
