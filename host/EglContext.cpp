@@ -1,5 +1,6 @@
 // Headless EGL context on Mesa's surfaceless platform.
 #include "host/EglContext.h"
+#include "host/GlContextSteps.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -97,33 +98,17 @@ bool EglContext::createVersion(int major, int minor, std::string* error) {
         destroy();
         return false;
     }
-    if (gladLoadGL(eglLookup) == 0) {
-        *error = "the GL entry points of the context could not be loaded";
+    if (!loadCurrentContext(eglLookup, &major_, &minor_, &renderer_, error)) {
         destroy();
         return false;
     }
-    glGetIntegerv(GL_MAJOR_VERSION, &major_);
-    glGetIntegerv(GL_MINOR_VERSION, &minor_);
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    renderer_ = renderer != nullptr ? renderer : "";
     return true;
 }
 
 bool EglContext::create(std::string* error, int minMajor, int minMinor) {
-    static const int kVersions[][2] = {{4, 5}, {4, 3}, {4, 1}, {4, 0}, {3, 3}};
-    std::string last = "no OpenGL core context of a usable version";
-    for (const auto& v : kVersions) {
-        if (v[0] < minMajor || (v[0] == minMajor && v[1] < minMinor)) {
-            break;
-        }
-        if (createVersion(v[0], v[1], &last)) {
-            return true;
-        }
-    }
-    if (error != nullptr) {
-        *error = last;
-    }
-    return false;
+    return createNewestCoreContext(
+        [this](int major, int minor, std::string* why) { return createVersion(major, minor, why); }, minMajor,
+        minMinor, error);
 }
 
 bool EglContext::makeCurrent() {

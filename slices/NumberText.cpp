@@ -82,16 +82,22 @@ double convert(const char* first, const char* last, bool hex, bool& matched) {
     return r.ec == std::errc() ? value : 0.0;
 }
 
+// Leading white space as the C library skips it, then one optional sign; returns where the digits start.
+const char* skipBlanksAndSign(const char* p, const char* end, bool* negative) {
+    while (p < end && isCBlank(*p))
+        ++p;
+    *negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+        *negative = *p++ == '-';
+    return p;
+}
+
 } // namespace
 
 double parseDouble(std::string_view text) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end && isCBlank(*p))
-        ++p;
+    const char* end = text.data() + text.size();
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
+    const char* p = skipBlanksAndSign(text.data(), end, &negative);
     // from_chars would take a second sign; atof does not.
     if (p == end || *p == '+' || *p == '-')
         return 0.0;
@@ -109,13 +115,9 @@ double parseDouble(std::string_view text) {
 }
 
 unsigned long parseUnsigned(std::string_view text, int base) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end && isCBlank(*p))
-        ++p;
+    const char* end = text.data() + text.size();
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
+    const char* p = skipBlanksAndSign(text.data(), end, &negative);
     if (base == 16 && end - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && isDigitOf(p[2], true))
         p += 2;
     unsigned long value = 0;
