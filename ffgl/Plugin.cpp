@@ -57,6 +57,10 @@ uint32_t CFFGLPlugin::SetSampleRate(uint32_t rate) {
 uint32_t CFFGLPlugin::GetInputStatus(uint32_t input) {
     return input < GetMaxInputs() ? 1u : kFail;
 }
+const char* CFFGLPlugin::GetShortName() {
+    return nullptr;
+}
+
 uint32_t CFFGLPlugin::Connect() {
     return kSuccess;
 }

@@ -28,6 +28,8 @@ public:
     virtual uint32_t SetHostInfo(const char* name, const char* version);
     virtual uint32_t SetSampleRate(uint32_t rate);
     virtual uint32_t GetInputStatus(uint32_t input);
+    // The instance's short display name; none by default (the library's own answers code 33).
+    virtual const char* GetShortName();
     virtual uint32_t Connect();
     virtual uint32_t Disconnect();
     virtual uint32_t Resize(const ViewportRecord* viewport);

@@ -1,6 +1,8 @@
 // The style constant table.
 #include "render/StyleTable.h"
 
+#include <cmath>
+
 namespace fx {
 
 const StyleInfo kStyles[kStyleCount] = {
@@ -33,6 +35,18 @@ const StyleInfo kStyles[kStyleCount] = {
     {"Neon Stripes", {0x60FF20, 0xFFE020, 0xFF2BD6}, 0, 4.0f, 3.0f, 0.0f, 0.0f, 0, 0.45f},
     {"Cyber HUD", {0x22E8FF, 0xFF2B9A, 0x2A80FF}, 0, 4.0f, 3.0f, 0.0f, 0.6f, 0, 0.56f},
 };
+
+int styleIndexOf(float styleValue) {
+    const float rounded = std::round(styleValue);
+    // Bounded while still a float: a value past the int range has no int to convert to.
+    if (!(rounded > 0.0f)) {
+        return 0;
+    }
+    if (rounded > static_cast<float>(kStyleCount - 2)) {
+        return kStyleCount - 1;
+    }
+    return static_cast<int>(rounded);
+}
 
 const std::string& styleOptionText() {
     static const std::string text = [] {

@@ -26,7 +26,7 @@ void Glowbound::OnGLDeinit() {
 void Glowbound::OnRender(const fx::FrameContext& frame) {
     namespace row = fx::row;
     // Style row: its constants size the band the geometry covers around each outline.
-    const int styleIndex = std::clamp(static_cast<int>(params.value(row::Style)), 0, fx::kStyleCount - 1);
+    const int styleIndex = fx::styleIndexOf(params.value(row::Style));
     const fx::StyleInfo& style = fx::kStyles[styleIndex];
 
     // Geometry: keeps the slice loader running and rebuilds only what this frame's request changed.

@@ -27,8 +27,9 @@ Hsv defaultHsv(uint32_t rgb) {
     return rgbToHsv(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f);
 }
 
+// Halves round up. The sum is taken in double: in float, the value just below 0.5 plus 0.5 rounds to 1.
 float roundHalfUp(float v) {
-    return std::floor(v + 0.5f);
+    return static_cast<float>(std::floor(static_cast<double>(v) + 0.5));
 }
 
 // "%d" of a rounded value that may lie far outside int (an option index or event value the host sent).

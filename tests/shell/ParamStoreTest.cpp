@@ -53,6 +53,9 @@ const SetCase kSetCases[] = {
     {"GridColumnsNormalisedRounds", row::GridColumns, false, 0.5f, 33.0f, 32.0f / 63.0f},
     {"BpmSyncBelowHalf", row::BpmSync, false, 0.49f, 0.0f, 0.0f},
     {"BpmSyncRounds", row::BpmSync, true, 2.6f, 3.0f, 3.0f},
+    // The float just below one half: adding 0.5 in float would round up to 1 before the floor.
+    {"BpmSyncJustBelowHalf", row::BpmSync, true, 0.49999997f, 0.0f, 0.0f},
+    {"SliceFromJustBelowHalf", row::SliceFrom, true, 0.49999997f, 0.0f, 0.0f},
     {"BpmSyncPastLastElementKept", row::BpmSync, true, 9.0f, 9.0f, 9.0f},
     {"OptionNegativeIsZero", row::Style, true, -4.0f, 0.0f, 0.0f},
     {"BooleanHalfIsOff", row::IntroOnStart, true, 0.5f, 0.0f, 0.0f},
