@@ -183,6 +183,37 @@ std::vector<Vec2> convexHull(std::vector<Vec2> pts) {
     return hull;
 }
 
+// The points that can give the largest rounded projection along some direction: those on or within rounding
+// reach of the convex hull's boundary. A point deeper inside projects lower by more than any rounding error
+// in every direction, so the float maximum over these equals the one over all points.
+std::vector<Vec2> nearHull(const std::vector<Vec2>& pts) {
+    const std::vector<Vec2> hull = convexHull(pts);
+    if (hull.size() < 3) {
+        return pts;
+    }
+    double extent = 0.0;
+    for (Vec2 p : pts) {
+        extent = std::max({extent, std::fabs(double(p.x)), std::fabs(double(p.y))});
+    }
+    const double slack = 1e-5 * (extent + 1.0);
+    std::vector<Vec2> out;
+    out.reserve(hull.size());
+    for (Vec2 p : pts) {
+        // Inside the counter-clockwise hull the distance to its boundary is the smallest distance to an
+        // edge's line.
+        double depth = 1e300;
+        for (size_t i = 0; i < hull.size() && depth > slack; ++i) {
+            const DVec a = dv(hull[i]), b = dv(hull[(i + 1) % hull.size()]);
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            depth = std::min(depth, crossD(a, b, dv(p)) / std::max(len, 1e-12));
+        }
+        if (depth <= slack) {
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
 void reachInside(std::vector<OutlinePrimitive>& prims, size_t first, size_t end) {
     float largestBulge = 0.0f;
     std::vector<Vec2> starts;
@@ -191,7 +222,7 @@ void reachInside(std::vector<OutlinePrimitive>& prims, size_t first, size_t end)
         largestBulge = std::max(largestBulge, prims[i].bulge);
         starts.push_back(prims[i].a);
     }
-    const std::vector<Vec2> probe = end - first > 16 ? convexHull(starts) : starts;
+    const std::vector<Vec2> probe = end - first > 16 ? nearHull(starts) : starts;
     for (size_t i = first; i < end; ++i) {
         OutlinePrimitive& p = prims[i];
         const Vec2 d = p.b - p.a;
