@@ -109,14 +109,13 @@ void runBand(const Shared& s, int32_t rowBegin, int32_t rowEnd, BandOutput& out)
                 widest = std::max(widest, limits[r]);
             }
             const Bounds run{centres[0].x, cy, centres[runLength - 1].x, cy};
-            const float widest2 = widest * widest;
             walked.clear();
             stack.clear();
             stack.push_back(0);
             while (!stack.empty()) {
                 const TreeNode& node = s.tree.nodes[size_t(stack.back())];
                 stack.pop_back();
-                if (distanceSquaredBetween(run, node.bounds) > widest2) {
+                if (std::sqrt(distanceSquaredBetween(run, node.bounds)) > widest) {
                     continue;
                 }
                 if (node.left >= 0) {
@@ -126,7 +125,7 @@ void runBand(const Shared& s, int32_t rowBegin, int32_t rowEnd, BandOutput& out)
                 }
                 for (int32_t i = node.first; i < node.first + node.count; ++i) {
                     const int32_t e = s.tree.index[size_t(i)];
-                    if (distanceSquaredBetween(run, s.bounds[size_t(e)]) <= widest2) {
+                    if (std::sqrt(distanceSquaredBetween(run, s.bounds[size_t(e)])) <= widest) {
                         walked.push_back(e);
                     }
                 }
@@ -134,10 +133,11 @@ void runBand(const Shared& s, int32_t rowBegin, int32_t rowEnd, BandOutput& out)
             for (int32_t r = 0; r < runLength; ++r) {
                 const Vec2 c = centres[r];
                 const float limit = limits[r];
-                const float limit2 = limit * limit;
                 found.clear();
                 for (int32_t e : walked) {
-                    if (distanceSquaredToBounds(s.bounds[size_t(e)], c.x, c.y) > limit2) {
+                    // Distances, not their squares: a square rounds differently from the distance it stands
+                    // for, and a primitive exactly at the limit belongs to the cell.
+                    if (std::sqrt(distanceSquaredToBounds(s.bounds[size_t(e)], c.x, c.y)) > limit) {
                         continue;
                     }
                     const float d = primitiveDistance(*s.work[size_t(e)].prim, c);

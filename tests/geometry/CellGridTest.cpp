@@ -212,6 +212,29 @@ TEST(CellGrid, CellListsAreExactlyTheNearOnes) {
     }
 }
 
+// A primitive whose distance from a cell centre equals the nearest distance plus the margin to the last bit
+// belongs to the cell: it is at most the limit away. Here its squared distance (3.9818747) rounds above the
+// rounded square of the limit (0.53125 + margin), so a comparison of squares would leave it out.
+TEST(CellGrid, PrimitiveExactlyAtTheLimitIsListed) {
+    OutlinePrimitive far;
+    far.a = {2.29591703f, 1.36980271f};
+    far.b = far.a + Vec2{5, 5};
+    const std::vector<OutlinePrimitive> prims{horizontal(-7.5f, 8.5f, -0.03125f), far};
+    EdgeTables t = emptyTables(2);
+    t.boxes[0] = {7.5f, 27.5f, 0.03125f, 20.03125f}; // covers (0, 0) to (20, 20): cell (1, 1) centres at 0.5
+    ASSERT_TRUE(buildCellGrid(prims, 0, 2, t, {1}));
+    ASSERT_EQ(t.gridTable[0], -1.0f);
+    ASSERT_EQ(t.gridTable[1], -1.0f);
+    ASSERT_EQ(t.gridTable[2], 1.0f);
+    const Vec2 c{0.5f, 0.5f};
+    const float limit = primitiveDistance(prims[0], c) + float(2.0 * 0.70710677 + 0.05);
+    ASSERT_EQ(primitiveDistance(prims[1], c), limit);
+    const size_t cell = size_t(t.gridTable[3]) + 1; // row 1, column 1
+    std::vector<float> listed(t.list.begin() + long(t.cells[2 * cell]),
+                              t.list.begin() + long(t.cells[2 * cell] + t.cells[2 * cell + 1]));
+    EXPECT_EQ(listed, (std::vector<float>{0.0f, 1.0f}));
+}
+
 TEST(CellGrid, QuadsOnlyShrink) {
     const auto geoOwner = crowdedGeometry(0);
     const OutlineGeometry& geo = *geoOwner;
