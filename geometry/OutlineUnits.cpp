@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace fx {
 namespace {
@@ -196,16 +197,30 @@ std::vector<Vec2> nearHull(const std::vector<Vec2>& pts) {
         extent = std::max({extent, std::fabs(double(p.x)), std::fabs(double(p.y))});
     }
     const double slack = 1e-5 * (extent + 1.0);
+    // Each hull edge as its start and inward unit normal.
+    std::vector<std::pair<DVec, DVec>> edges;
+    edges.reserve(hull.size());
+    for (size_t i = 0; i < hull.size(); ++i) {
+        const DVec a = dv(hull[i]), b = dv(hull[(i + 1) % hull.size()]);
+        const double len = std::max(std::hypot(b.x - a.x, b.y - a.y), 1e-12);
+        edges.push_back({a, {-(b.y - a.y) / len, (b.x - a.x) / len}});
+    }
+    const auto before = [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+    std::vector<Vec2> corners = hull;
+    std::sort(corners.begin(), corners.end(), before);
     std::vector<Vec2> out;
     out.reserve(hull.size());
     for (Vec2 p : pts) {
+        if (std::binary_search(corners.begin(), corners.end(), p, before)) {
+            out.push_back(p);
+            continue;
+        }
         // Inside the counter-clockwise hull the distance to its boundary is the smallest distance to an
         // edge's line.
         double depth = 1e300;
-        for (size_t i = 0; i < hull.size() && depth > slack; ++i) {
-            const DVec a = dv(hull[i]), b = dv(hull[(i + 1) % hull.size()]);
-            const double len = std::hypot(b.x - a.x, b.y - a.y);
-            depth = std::min(depth, crossD(a, b, dv(p)) / std::max(len, 1e-12));
+        for (size_t i = 0; i < edges.size() && depth > slack; ++i) {
+            const auto& [a, n] = edges[i];
+            depth = std::min(depth, (double(p.x) - a.x) * n.x + (double(p.y) - a.y) * n.y);
         }
         if (depth <= slack) {
             out.push_back(p);
