@@ -72,10 +72,10 @@ float distanceSquaredBetween(const Bounds& a, const Bounds& b) {
     return dx * dx + dy * dy;
 }
 
-// A cell lists every primitive within L + g of its centre, L being the nearest distance, in the order a depth
-// first walk of the tree meets them. Any search limit of at least L + g finds the same list, so a run of
-// cells shares one walk with the largest of their limits (each from the distance to the previous cell's
-// nearest primitive) and every cell then filters that walk's primitives, which keep their walk order.
+// A cell lists the primitives within its limit (the distance to the previous cell's nearest primitive plus
+// the margin) and within the margin of its own nearest one, in the order a depth first walk of the tree meets
+// them. A run of cells shares one walk that reaches at least as far as each cell's limit (a cell whose limit
+// reaches further walks on its own); every cell then filters that walk's primitives, which keep their order.
 void runBand(const Shared& s, int32_t rowBegin, int32_t rowEnd, BandOutput& out) {
     constexpr int32_t kRun = 8;
     const size_t n = s.work.size();
@@ -91,6 +91,31 @@ void runBand(const Shared& s, int32_t rowBegin, int32_t rowEnd, BandOutput& out)
     std::vector<int32_t> walked;
     std::vector<int32_t> stack;
     stack.reserve(64);
+    std::vector<int32_t> own;
+    // Depth first, in tree order: the primitives whose bounds lie within `reach` of the region.
+    auto walk = [&](const Bounds& region, float reach, std::vector<int32_t>& into) {
+        into.clear();
+        stack.clear();
+        stack.push_back(0);
+        while (!stack.empty()) {
+            const TreeNode& node = s.tree.nodes[size_t(stack.back())];
+            stack.pop_back();
+            if (std::sqrt(distanceSquaredBetween(region, node.bounds)) > reach) {
+                continue;
+            }
+            if (node.left >= 0) {
+                stack.push_back(node.right);
+                stack.push_back(node.left);
+                continue;
+            }
+            for (int32_t i = node.first; i < node.first + node.count; ++i) {
+                const int32_t e = s.tree.index[size_t(i)];
+                if (std::sqrt(distanceSquaredBetween(region, s.bounds[size_t(e)])) <= reach) {
+                    into.push_back(e);
+                }
+            }
+        }
+    };
     Vec2 centres[kRun];
     float limits[kRun];
     int32_t rowHint = -1; // nearest of the first cell of the previous row
@@ -99,45 +124,38 @@ void runBand(const Shared& s, int32_t rowBegin, int32_t rowEnd, BandOutput& out)
         const float cy = float(double(s.grid.origin.y) + (y + 0.5) * s.grid.cell);
         for (int32_t x0 = 0; x0 < s.grid.columns; x0 += kRun) {
             const int32_t runLength = std::min(kRun, s.grid.columns - x0);
+            // The shared walk reaches as far as the run's hint (the nearest of the cell before the run) asks.
+            int32_t guess = hint;
             float widest = 0.0f;
             for (int32_t r = 0; r < runLength; ++r) {
                 const Vec2 c{float(double(s.grid.origin.x) + (x0 + r + 0.5) * s.grid.cell), cy};
                 centres[r] = c;
-                const float f = hint >= 0 ? primitiveDistance(*s.work[size_t(hint)].prim, c)
-                                          : nearestDistance(s.work, c, hint);
+                const float f = guess >= 0 ? primitiveDistance(*s.work[size_t(guess)].prim, c)
+                                           : nearestDistance(s.work, c, guess);
                 limits[r] = f + s.grid.margin;
                 widest = std::max(widest, limits[r]);
             }
-            const Bounds run{centres[0].x, cy, centres[runLength - 1].x, cy};
-            const float widest2 = widest * widest;
-            walked.clear();
-            stack.clear();
-            stack.push_back(0);
-            while (!stack.empty()) {
-                const TreeNode& node = s.tree.nodes[size_t(stack.back())];
-                stack.pop_back();
-                if (distanceSquaredBetween(run, node.bounds) > widest2) {
-                    continue;
-                }
-                if (node.left >= 0) {
-                    stack.push_back(node.right);
-                    stack.push_back(node.left);
-                    continue;
-                }
-                for (int32_t i = node.first; i < node.first + node.count; ++i) {
-                    const int32_t e = s.tree.index[size_t(i)];
-                    if (distanceSquaredBetween(run, s.bounds[size_t(e)]) <= widest2) {
-                        walked.push_back(e);
-                    }
-                }
-            }
+            walk(Bounds{centres[0].x, cy, centres[runLength - 1].x, cy}, widest, walked);
             for (int32_t r = 0; r < runLength; ++r) {
                 const Vec2 c = centres[r];
-                const float limit = limits[r];
-                const float limit2 = limit * limit;
+                // Each cell's own limit, from the nearest primitive of the cell just before it; a limit
+                // beyond the shared walk's reach gets a walk of its own.
+                float limit = limits[0];
+                if (r > 0) {
+                    limit = (hint >= 0 ? primitiveDistance(*s.work[size_t(hint)].prim, c)
+                                       : nearestDistance(s.work, c, hint)) +
+                            s.grid.margin;
+                }
+                const std::vector<int32_t>* met = &walked;
+                if (limit > widest) {
+                    walk(Bounds{c.x, c.y, c.x, c.y}, limit, own);
+                    met = &own;
+                }
                 found.clear();
-                for (int32_t e : walked) {
-                    if (distanceSquaredToBounds(s.bounds[size_t(e)], c.x, c.y) > limit2) {
+                for (int32_t e : *met) {
+                    // Distances, not their squares: a square rounds differently from the distance it stands
+                    // for, and a primitive exactly at the limit belongs to the cell.
+                    if (std::sqrt(distanceSquaredToBounds(s.bounds[size_t(e)], c.x, c.y)) > limit) {
                         continue;
                     }
                     const float d = primitiveDistance(*s.work[size_t(e)].prim, c);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace fx {
 namespace {
@@ -183,6 +184,51 @@ std::vector<Vec2> convexHull(std::vector<Vec2> pts) {
     return hull;
 }
 
+// The points that can give the largest rounded projection along some direction: those on or within rounding
+// reach of the convex hull's boundary. A point deeper inside projects lower by more than any rounding error
+// in every direction, so the float maximum over these equals the one over all points.
+std::vector<Vec2> nearHull(const std::vector<Vec2>& pts) {
+    const std::vector<Vec2> hull = convexHull(pts);
+    if (hull.size() < 3) {
+        return pts;
+    }
+    double extent = 0.0;
+    for (Vec2 p : pts) {
+        extent = std::max({extent, std::fabs(double(p.x)), std::fabs(double(p.y))});
+    }
+    const double slack = 1e-5 * (extent + 1.0);
+    // Each hull edge as its start and inward unit normal.
+    std::vector<std::pair<DVec, DVec>> edges;
+    edges.reserve(hull.size());
+    for (size_t i = 0; i < hull.size(); ++i) {
+        const DVec a = dv(hull[i]), b = dv(hull[(i + 1) % hull.size()]);
+        const double len = std::max(std::hypot(b.x - a.x, b.y - a.y), 1e-12);
+        edges.push_back({a, {-(b.y - a.y) / len, (b.x - a.x) / len}});
+    }
+    const auto before = [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); };
+    std::vector<Vec2> corners = hull;
+    std::sort(corners.begin(), corners.end(), before);
+    std::vector<Vec2> out;
+    out.reserve(hull.size());
+    for (Vec2 p : pts) {
+        if (std::binary_search(corners.begin(), corners.end(), p, before)) {
+            out.push_back(p);
+            continue;
+        }
+        // Inside the counter-clockwise hull the distance to its boundary is the smallest distance to an
+        // edge's line.
+        double depth = 1e300;
+        for (size_t i = 0; i < edges.size() && depth > slack; ++i) {
+            const auto& [a, n] = edges[i];
+            depth = std::min(depth, (double(p.x) - a.x) * n.x + (double(p.y) - a.y) * n.y);
+        }
+        if (depth <= slack) {
+            out.push_back(p);
+        }
+    }
+    return out;
+}
+
 void reachInside(std::vector<OutlinePrimitive>& prims, size_t first, size_t end) {
     float largestBulge = 0.0f;
     std::vector<Vec2> starts;
@@ -191,7 +237,7 @@ void reachInside(std::vector<OutlinePrimitive>& prims, size_t first, size_t end)
         largestBulge = std::max(largestBulge, prims[i].bulge);
         starts.push_back(prims[i].a);
     }
-    const std::vector<Vec2> probe = end - first > 16 ? convexHull(starts) : starts;
+    const std::vector<Vec2> probe = end - first > 16 ? nearHull(starts) : starts;
     for (size_t i = first; i < end; ++i) {
         OutlinePrimitive& p = prims[i];
         const Vec2 d = p.b - p.a;

@@ -212,6 +212,61 @@ TEST(CellGrid, CellListsAreExactlyTheNearOnes) {
     }
 }
 
+// A primitive whose distance from a cell centre equals the nearest distance plus the margin to the last bit
+// belongs to the cell: it is at most the limit away. Here its squared distance (3.9818747) rounds above the
+// rounded square of the limit (0.53125 + margin), so a comparison of squares would leave it out.
+TEST(CellGrid, PrimitiveExactlyAtTheLimitIsListed) {
+    OutlinePrimitive far;
+    far.a = {2.29591703f, 1.36980271f};
+    far.b = far.a + Vec2{5, 5};
+    const std::vector<OutlinePrimitive> prims{horizontal(-7.5f, 8.5f, -0.03125f), far};
+    EdgeTables t = emptyTables(2);
+    t.boxes[0] = {7.5f, 27.5f, 0.03125f, 20.03125f}; // covers (0, 0) to (20, 20): cell (1, 1) centres at 0.5
+    ASSERT_TRUE(buildCellGrid(prims, 0, 2, t, {1}));
+    ASSERT_EQ(t.gridTable[0], -1.0f);
+    ASSERT_EQ(t.gridTable[1], -1.0f);
+    ASSERT_EQ(t.gridTable[2], 1.0f);
+    const Vec2 c{0.5f, 0.5f};
+    const float limit = primitiveDistance(prims[0], c) + float(2.0 * 0.70710677 + 0.05);
+    ASSERT_EQ(primitiveDistance(prims[1], c), limit);
+    const size_t cell = size_t(t.gridTable[3]) + 1; // row 1, column 1
+    std::vector<float> listed(t.list.begin() + long(t.cells[2 * cell]),
+                              t.list.begin() + long(t.cells[2 * cell] + t.cells[2 * cell + 1]));
+    EXPECT_EQ(listed, (std::vector<float>{0.0f, 1.0f}));
+}
+
+// A cell's search limit comes from the nearest primitive of the cell before it, not from a hint shared by a
+// run of cells. Cell (1, 1) at (0.5, 0.5): the cell before it is nearest to the line above, so its limit is
+// that line's distance plus the margin. The far primitive's end lies exactly at that limit when measured
+// through its rounded end point, but its bounds lie beyond the limit, so it is not listed; a wider limit,
+// taken from the small segment near cell (0, 0), would list it.
+TEST(CellGrid, LimitFollowsThePreviousCell) {
+    const std::vector<OutlinePrimitive> prims{horizontal(-2.5f, 3.5f, 0.935810864f),
+                                              horizontal(-0.7f, -0.3f, -0.6f),
+                                              horizontal(1002.40002f, 2.40002465f, 0.5f)};
+    EdgeTables t = emptyTables(3);
+    t.boxes[0] = {2.5f, 22.5f, -0.935810864f, 19.064189136f}; // covers (0, 0) to (20, 20)
+    t.boxes[1] = {1, 1, 1, 1};
+    t.boxes[2] = {1000, 1000, 0, 0};
+    ASSERT_TRUE(buildCellGrid(prims, 0, 3, t, {1}));
+    ASSERT_EQ(t.gridTable[0], -1.0f);
+    ASSERT_EQ(t.gridTable[1], -1.0f);
+    ASSERT_EQ(t.gridTable[2], 1.0f);
+    const float margin = float(2.0 * 0.70710677 + 0.05);
+    const Vec2 c{0.5f, 0.5f};
+    ASSERT_EQ(primitiveDistance(prims[2], c), primitiveDistance(prims[0], c) + margin);
+    const int32_t columns = int32_t(t.gridTable[3]);
+    auto listOf = [&](int32_t cx, int32_t cy) {
+        const size_t cell = size_t(cy * columns + cx);
+        return std::vector<float>(t.list.begin() + long(t.cells[2 * cell]),
+                                  t.list.begin() + long(t.cells[2 * cell] + t.cells[2 * cell + 1]));
+    };
+    const Vec2 first{-0.5f, -0.5f}, above{-0.5f, 0.5f}; // cells (0, 0) and (0, 1)
+    ASSERT_LT(primitiveDistance(prims[1], first), primitiveDistance(prims[0], first));
+    ASSERT_LT(primitiveDistance(prims[0], above), primitiveDistance(prims[1], above));
+    EXPECT_EQ(listOf(1, 1), (std::vector<float>{0.0f, 1.0f})); // not the far primitive
+}
+
 TEST(CellGrid, QuadsOnlyShrink) {
     const auto geoOwner = crowdedGeometry(0);
     const OutlineGeometry& geo = *geoOwner;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace fx {
 namespace {
@@ -281,6 +282,68 @@ TEST(Units, InsideReachMatchesThePlainMaximum) {
         }
     }
 }
+
+// The inside reach is an exact maximum over every start point of the unit: also for slanted sides made of
+// many nearly collinear points, where a shortcut over a subset of the points may round differently.
+struct ExactReachCase {
+    const char* name;
+    Ring ring;
+};
+
+// A rectangle turned by `angle` around its centre, each side cut into `pieces` collinear pieces.
+Ring turnedRect(float w, float h, float angle, int pieces) {
+    const Vec2 corners[] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+    const float c = std::cos(angle), s = std::sin(angle);
+    Ring ring;
+    for (int k = 0; k < 4; ++k) {
+        const Vec2 p = corners[k], q = corners[(k + 1) % 4];
+        for (int i = 0; i < pieces; ++i) {
+            const Vec2 v = p + (q - p) * (float(i) / float(pieces));
+            ring.push_back({777.7f + c * v.x - s * v.y, 333.3f + s * v.x + c * v.y});
+        }
+    }
+    return ring;
+}
+
+Ring noisyStar(uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    Ring ring = test::starPoints(900.3f, 510.7f, 180.0f, 420.0f, 60, 0.37f);
+    for (Vec2& p : ring) {
+        p = p + Vec2{jitter(rng), jitter(rng)};
+    }
+    return ring;
+}
+
+const ExactReachCase kExactReachCases[] = {
+    {"TurnedRectangle0_3", turnedRect(600, 170, 0.3f, 13)},
+    {"TurnedRectangle1_1", turnedRect(333, 777, 1.1f, 17)},
+    {"TurnedRectangle2_7", turnedRect(901, 45, 2.7f, 29)},
+    {"TurnedRectangle5_9", turnedRect(1400, 950, 5.9f, 40)},
+    {"NoisyStarSeed7", noisyStar(7u)},
+};
+
+class ExactReach : public ::testing::TestWithParam<ExactReachCase> {};
+
+TEST_P(ExactReach, EqualsThePlainMaximum) {
+    const Built b = build({GetParam().ring});
+    const auto& prims = b.t.primitives;
+    ASSERT_GT(prims.size(), 16u);
+    for (size_t k = 0; k < prims.size(); ++k) {
+        const OutlinePrimitive& p = prims[k];
+        const Vec2 d = p.b - p.a;
+        const float len = std::max(length(d), 0.0001f);
+        const Vec2 n{-d.y / len, d.x / len};
+        float reach = 0.0f;
+        for (const OutlinePrimitive& q : prims) {
+            reach = std::max(reach, dot(q.a - p.a, n));
+        }
+        EXPECT_EQ(p.reachIn, reach) << "primitive " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ExactReach, ::testing::ValuesIn(kExactReachCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BoxUnitCase {
     const char* name;
