@@ -1,4 +1,5 @@
-// Drives an FFGL plugin through the headless host: lists its parameters as a host sees them.
+// Drives an FFGL plugin through the headless host: lists its parameters as a host sees them, or renders a
+// show through it (tools/glowbound-render/).
 #include "glowbound-render/RenderFrames.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
@@ -120,6 +121,12 @@ int listParams(const std::string& plugin, bool json) {
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            usage(stdout);
+            return 0;
+        }
+    }
     if (render_tool::wanted(argc, argv))
         return render_tool::run(argc, argv, defaultPlugin(argv[0]));
     bool list = false, json = false;
