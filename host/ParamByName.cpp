@@ -30,20 +30,21 @@ std::string quotedList(const std::vector<std::string>& names) {
     return out;
 }
 
+// Edits that turn a into b: insertions, deletions, substitutions, and swaps of two neighbours ("Stlye").
 size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
     for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
+        d[0][j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
         for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
         }
     }
-    return row[b.size()];
+    return d[a.size()][b.size()];
 }
 
 std::string shortNumber(double v) {
@@ -183,8 +184,9 @@ bool resolveParam(const std::vector<ParamInfo>& params, const NamedValue& typed,
                   std::string& problem) {
     size_t at = params.size();
     std::vector<std::string> names;
+    const std::string wanted = lower(trim(typed.name));
     for (size_t i = 0; i < params.size(); ++i) {
-        if (at == params.size() && lower(params[i].name) == lower(typed.name))
+        if (at == params.size() && lower(params[i].name) == wanted)
             at = i;
         names.push_back(params[i].name);
     }
@@ -199,7 +201,7 @@ bool resolveParam(const std::vector<ParamInfo>& params, const NamedValue& typed,
     out.name = p.name;
     out.index = p.index;
     out.type = p.type;
-    const std::string& value = typed.value;
+    const std::string value = trim(typed.value);
     switch (p.type) {
     case ffgl::TypeText:
     case ffgl::TypeFile:

@@ -500,14 +500,6 @@ const char* usage() {
            "  Exit status: 0 written, 1 the render failed, 2 bad arguments or files (nothing written).\n";
 }
 
-bool wanted(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--out") || !std::strcmp(argv[i], "--contact-sheet"))
-            return true;
-    }
-    return false;
-}
-
 int run(int argc, char** argv, const std::string& defaultPlugin) {
     RenderJob job;
     std::string problem;

@@ -6,9 +6,6 @@
 
 namespace render_tool {
 
-// True when the arguments ask for rendering (--out or --contact-sheet).
-bool wanted(int argc, char** argv);
-
 // Runs the mode; `defaultPlugin` is used when no plugin path is given. The exit code of the program: 0 done,
 // 1 the render failed, 2 bad arguments or unusable files (nothing written).
 int run(int argc, char** argv, const std::string& defaultPlugin);
