@@ -1,5 +1,6 @@
 # Front door of the build. Plain `make` builds everything into build/ and runs nothing.
-#   make demo            install what is missing, build, run the main job
+#   make demo            install what is missing, build, render the sample show to out/demo.mp4 and
+#                        out/contact-sheet.png
 #   make test            install what is missing, build, run every test
 #   make test SANITIZE=1 the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
 #   make test-tsan       the slice source's tests (its worker threads) under ThreadSanitizer (build-tsan/)
