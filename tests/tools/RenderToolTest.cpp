@@ -128,6 +128,10 @@ protected:
         tree->write("bad.params", "Style Fire\n");
         tree->write("look.params", "# a look\nStyle=Cyber HUD\nSlices=Full Frame\n");
         tree->folder("empty");
+        // A Documents folder as the host leaves it: preferences that point at a saved preset.
+        tree->write("docs/Resolume Arena/Preferences/AdvancedOutput.xml", "<ScreenSetup presetFile=\"Show\"/>  ");
+        tree->write("docs/Resolume Arena/Presets/Advanced Output/Show.xml",
+                    fxtest::readText(fxtest::dataFile("../../demo/show.xml")));
         fixtures = new std::set<std::string>(entries(tree->root()));
     }
     static void TearDownTestSuite() {
@@ -164,6 +168,7 @@ struct OutputCase {
     std::vector<std::string> frames; // sequence: the files, in order
     int width, height, count;        // video: frames counted by ffprobe
     bool audio;
+    std::string says = ""; // a piece of the tool's output ("@" is the test folder)
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) {
@@ -182,6 +187,8 @@ const OutputCase kOutputs[] = {
      64, 36, 1, false},
     {"PngOfAPreset", {"--preset", "@P", "--out", "@/show.png", "--size", "48x27"}, Kind::Png, "@/show.png", {},
      48, 27, 1, false},
+    {"PngOfADiscoveredPreset", {"--discover", "@/docs", "--out", "@/found.png", "--size", "48x27"}, Kind::Png,
+     "@/found.png", {}, 48, 27, 1, false, "discovered @/docs/Resolume Arena/Presets/Advanced Output/Show.xml"},
     {"SequenceFolder", with({"--out", "@/seq/", "--size", "32x18", "--frames", "3"}), Kind::Sequence,
      "@/seq", {"frame-00000.png", "frame-00001.png", "frame-00002.png"}, 32, 18, 3, false},
     {"SequencePattern", with({"--out", "@/shots/s-%03d.png", "--size", "32x18", "--frames", "2"}),
@@ -213,6 +220,7 @@ TEST_P(Outputs, AreWrittenAndReadable) {
     const ToolRun run = render(args);
     ASSERT_EQ(run.status, 0) << run.text;
     EXPECT_EQ(run.text.find('\r'), std::string::npos) << "a progress bar on a stderr that is no terminal";
+    EXPECT_NE(run.text.find(expand(c.says)), std::string::npos) << run.text;
     const std::string file = expand(c.file);
     host::Image image;
     std::string error;

@@ -147,8 +147,14 @@ struct Session {
     bool settleFirst = false; // give the slice loader time before the first frame of the run
     int stateFaults = 0;
     int refused = 0;
+    std::string madeHome; // a home folder made for --discover, removed at the end
 
     explicit Session(const RenderJob& j) : job(j) {}
+    ~Session() {
+        std::error_code ec;
+        if (!madeHome.empty())
+            std::filesystem::remove_all(madeHome, ec); // the link only, not the folder it points to
+    }
 };
 
 bool fileReadable(const std::string& path) {
@@ -158,8 +164,9 @@ bool fileReadable(const std::string& path) {
 }
 
 // A Documents folder to discover from: the plugin looks in $HOME/Documents, so HOME points at a folder whose
-// Documents is the one given.
-bool useDocumentsFolder(const std::string& documents, std::string& problem) {
+// Documents is the one given (a folder of our own holding a link to it, in `madeHome`, when its name is not
+// Documents).
+bool useDocumentsFolder(const std::string& documents, std::string& madeHome, std::string& problem) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(documents, ec)) {
@@ -182,6 +189,7 @@ bool useDocumentsFolder(const std::string& documents, std::string& problem) {
     } else {
         home = fs::temp_directory_path() / ("glowbound-home-" + std::to_string(std::random_device()()));
         fs::create_directories(home, ec);
+        madeHome = home.string();
         fs::create_directory_symlink(bare, home / "Documents", ec);
         if (ec) {
             problem = "cannot point a Documents folder at " + documents + ": " + ec.message();
@@ -212,7 +220,7 @@ int prepare(Session& s, std::string& problem) {
             std::fprintf(stderr, "glowbound-render: %s holds no slices\n", job.preset.c_str());
         pairs.push_back({"Preset File", std::filesystem::absolute(job.preset).string(), "--preset"});
     }
-    if (!job.discover.empty() && !useDocumentsFolder(job.discover, problem))
+    if (!job.discover.empty() && !useDocumentsFolder(job.discover, s.madeHome, problem))
         return kExitUsage;
     pairs.insert(pairs.end(), job.settings.begin(), job.settings.end());
 
