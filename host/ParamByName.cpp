@@ -39,7 +39,8 @@ size_t editDistance(const std::string& a, const std::string& b) {
         d[0][j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
         for (size_t j = 1; j <= b.size(); ++j) {
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            d[i][j] = std::min(
+                {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
                 d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
         }
@@ -119,7 +120,8 @@ bool resolveNumber(const ParamInfo& p, const std::string& value, ParamWrite& out
     const bool whole = p.type == ffgl::TypeInteger;
     const double lo = p.range.min, hi = p.range.max;
     const std::string range = shortNumber(lo) + " to " + shortNumber(hi);
-    if (!parseNumber(value, number) || (whole && number != std::floor(number)) || number < lo || number > hi) {
+    if (!parseNumber(value, number) || (whole && number != std::floor(number)) || number < lo ||
+        number > hi) {
         problem = "\"" + p.name + "\" takes " + (whole ? "a whole number" : "a number") + " from " + range +
                   ", not \"" + value + "\"";
         return false;
@@ -193,7 +195,8 @@ bool resolveParam(const std::vector<ParamInfo>& params, const NamedValue& typed,
     if (at == params.size()) {
         problem = "no parameter is called \"" + typed.name + "\"";
         const std::vector<std::string> close = closeMatches(typed.name, names);
-        problem += close.empty() ? "; --list-params shows them all" : "; did you mean " + quotedList(close) + "?";
+        problem +=
+            close.empty() ? "; --list-params shows them all" : "; did you mean " + quotedList(close) + "?";
         return false;
     }
     const ParamInfo& p = params[at];
@@ -255,7 +258,8 @@ std::vector<std::string> closeMatches(const std::string& typed, const std::vecto
     for (const std::string& c : candidates) {
         const std::string l = lower(c);
         const size_t distance = editDistance(t, l);
-        const bool contains = !t.empty() && (l.find(t) != std::string::npos || t.find(l) != std::string::npos);
+        const bool contains =
+            !t.empty() && (l.find(t) != std::string::npos || t.find(l) != std::string::npos);
         if (distance <= std::max<size_t>(1, t.size() / 3))
             scored.push_back({distance, c});
         else if (contains)

@@ -86,7 +86,8 @@ TEST_P(ToneSpectrum, RaisesOnlyItsBandInThePlugin) {
     ASSERT_TRUE(h.load(std::string(GLOWBOUND_BUILD_DIR) + "/FrameFlowPlugin.so", &error)) << error;
     ASSERT_TRUE(h.initialise());
     // The control block lives in the library the host loaded; a second handle reaches it.
-    void* lib = dlopen((std::string(GLOWBOUND_BUILD_DIR) + "/FrameFlowPlugin.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* lib =
+        dlopen((std::string(GLOWBOUND_BUILD_DIR) + "/FrameFlowPlugin.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(lib, nullptr);
     auto control = reinterpret_cast<FrameFlowControlFn>(dlsym(lib, "frameFlowControl"));
     dlclose(lib);
@@ -113,8 +114,8 @@ TEST_P(ToneSpectrum, RaisesOnlyItsBandInThePlugin) {
         for (int band = 1; band <= 32; ++band) {
             const float level = frame.bands[band - 1];
             const bool lit = band == GetParam().band;
-            const bool leak = std::find(GetParam().also.begin(), GetParam().also.end(), band) !=
-                              GetParam().also.end();
+            const bool leak =
+                std::find(GetParam().also.begin(), GetParam().also.end(), band) != GetParam().also.end();
             if (lit) {
                 EXPECT_GT(level, 0.1f) << "band " << band;
             } else if (!leak) {

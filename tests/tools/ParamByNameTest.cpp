@@ -57,7 +57,7 @@ const Resolved kResolved[] = {
     {"Reload Slices", "on", "Reload Slices", {1.0f}},
     {"Grid Columns", "7", "Grid Columns", {7.0f}},
     {"Size", "12.5", "Size", {12.5f}},
-    {"Speed", "-12", "Speed", {-12.0f}}, // the ends of a range are in it
+    {"Speed", "-12", "Speed", {-12.0f}},     // the ends of a range are in it
     {"Color A", "0.25", "Color A", {0.25f}}, // a plain number on a colour is its hue
     {"Color A_alpha", "0.5", "Color A_alpha", {0.5f}},
     {"Name Filter", "Backdrop*", "Name Filter", {}},
@@ -82,8 +82,8 @@ TEST_P(Resolves, ToTheNamedParameter) {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, Resolves, ::testing::ValuesIn(kResolved));
 
-// A colour written as its default #RRGGBB gives exactly the hue, saturation and brightness the plugin reports as
-// that colour's defaults, so the tool converts colours as the plugin does.
+// A colour written as its default #RRGGBB gives exactly the hue, saturation and brightness the plugin reports
+// as that colour's defaults, so the tool converts colours as the plugin does.
 TEST_F(GlowboundParams, ColourByHexMatchesThePluginsOwnDefaults) {
     for (const auto& [name, hex] : {std::pair{"Color A", "#00E5FF"}, std::pair{"Color B", "#ff2bd6"}}) {
         host::ParamWrite w;
@@ -168,7 +168,8 @@ TEST(NamedValues, ParamsFileSkipsCommentsAndNamesTheBadLine) {
 
 TEST(NamedValues, CloseMatchesBestFirst) {
     const std::vector<std::string> names = {"Size", "Glow Size", "Style", "Corner Size", "Glow"};
-    EXPECT_EQ(host::closeMatches("size", names), (std::vector<std::string>{"Size", "Glow Size", "Corner Size"}));
+    EXPECT_EQ(host::closeMatches("size", names),
+              (std::vector<std::string>{"Size", "Glow Size", "Corner Size"}));
     EXPECT_EQ(host::closeMatches("Stlye", names), (std::vector<std::string>{"Style"}));
     EXPECT_TRUE(host::closeMatches("Brightness", names).empty());
 }

@@ -1,5 +1,6 @@
 // glowbound-render as users run it, at small sizes: every output kind produced and readable, inputs decoded
-// in step with the output, and bad arguments refused with a clear message, a non-zero exit and no output left.
+// in step with the output, and bad arguments refused with a clear message, a non-zero exit and no output
+// left.
 #include "host/Image.h"
 #include "slices/TestFiles.h"
 
@@ -83,7 +84,7 @@ struct Probe {
 
 Probe probe(const std::string& path) {
     const ToolRun run = runCommand({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-                                "stream=codec_type,width,height,nb_read_frames", "-of", "csv=p=0", path});
+                                    "stream=codec_type,width,height,nb_read_frames", "-of", "csv=p=0", path});
     Probe p;
     std::istringstream lines(run.text);
     for (std::string line; std::getline(lines, line);) {
@@ -129,7 +130,8 @@ protected:
         tree->write("look.params", "# a look\nStyle=Cyber HUD\nSlices=Full Frame\n");
         tree->folder("empty");
         // A Documents folder as the host leaves it: preferences that point at a saved preset.
-        tree->write("docs/Resolume Arena/Preferences/AdvancedOutput.xml", "<ScreenSetup presetFile=\"Show\"/>  ");
+        tree->write("docs/Resolume Arena/Preferences/AdvancedOutput.xml",
+                    "<ScreenSetup presetFile=\"Show\"/>  ");
         tree->write("docs/Resolume Arena/Presets/Advanced Output/Show.xml",
                     fxtest::readText(fxtest::dataFile("../../demo/show.xml")));
         fixtures = new std::set<std::string>(entries(tree->root()));
@@ -183,30 +185,115 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
 }
 
 const OutputCase kOutputs[] = {
-    {"OnePng", with({"--out", "@/one.png", "--size", "64x36", "--frames", "2"}), Kind::Png, "@/one.png", {},
-     64, 36, 1, false},
-    {"PngOfAPreset", {"--preset", "@P", "--out", "@/show.png", "--size", "48x27"}, Kind::Png, "@/show.png", {},
-     48, 27, 1, false},
-    {"PngOfADiscoveredPreset", {"--discover", "@/docs", "--out", "@/found.png", "--size", "48x27"}, Kind::Png,
-     "@/found.png", {}, 48, 27, 1, false, "discovered @/docs/Resolume Arena/Presets/Advanced Output/Show.xml"},
-    {"SequenceFolder", with({"--out", "@/seq/", "--size", "32x18", "--frames", "3"}), Kind::Sequence,
-     "@/seq", {"frame-00000.png", "frame-00001.png", "frame-00002.png"}, 32, 18, 3, false},
-    {"SequencePattern", with({"--out", "@/shots/s-%03d.png", "--size", "32x18", "--frames", "2"}),
-     Kind::Sequence, "@/shots", {"s-000.png", "s-001.png"}, 32, 18, 2, false},
-    {"Gif", with({"--out", "@/clip.gif", "--size", "64x36", "--frames", "4"}), Kind::Video, "@/clip.gif", {},
-     64, 36, 4, false},
-    {"Mp4", with({"--out", "@/clip.mp4", "--size", "64x36", "--frames", "5", "--fps", "25"}), Kind::Video,
-     "@/clip.mp4", {}, 64, 36, 5, false},
-    {"Mp4WithSound", with({"--out", "@/sound.mp4", "--size", "64x36", "--frames", "6", "--audio", "@/tone.wav"}),
-     Kind::Video, "@/sound.mp4", {}, 64, 36, 6, true},
-    {"Mp4FromAClip", with({"--out", "@/fromclip.mp4", "--input", "@/clip.mkv", "--frames", "12"}), Kind::Video,
-     "@/fromclip.mp4", {}, 64, 36, 12, false}, // the clip loops: 12 frames from 8
-    {"JpegAtItsOwnSize", with({"--out", "@/jpeg.png", "--input", "@/picture.jpg"}), Kind::Png, "@/jpeg.png", {},
-     40, 30, 1, false},
-    {"ParamsFile", {"--params", "@/look.params", "--out", "@/look.png", "--size", "32x18"}, Kind::Png,
-     "@/look.png", {}, 32, 18, 1, false},
-    {"SlowFpsSplitsTheClockSteps", with({"--out", "@/slow.gif", "--size", "32x18", "--frames", "2", "--fps", "2"}),
-     Kind::Video, "@/slow.gif", {}, 32, 18, 2, false},
+    {"OnePng",
+     with({"--out", "@/one.png", "--size", "64x36", "--frames", "2"}),
+     Kind::Png,
+     "@/one.png",
+     {},
+     64,
+     36,
+     1,
+     false},
+    {"PngOfAPreset",
+     {"--preset", "@P", "--out", "@/show.png", "--size", "48x27"},
+     Kind::Png,
+     "@/show.png",
+     {},
+     48,
+     27,
+     1,
+     false},
+    {"PngOfADiscoveredPreset",
+     {"--discover", "@/docs", "--out", "@/found.png", "--size", "48x27"},
+     Kind::Png,
+     "@/found.png",
+     {},
+     48,
+     27,
+     1,
+     false,
+     "discovered @/docs/Resolume Arena/Presets/Advanced Output/Show.xml"},
+    {"SequenceFolder",
+     with({"--out", "@/seq/", "--size", "32x18", "--frames", "3"}),
+     Kind::Sequence,
+     "@/seq",
+     {"frame-00000.png", "frame-00001.png", "frame-00002.png"},
+     32,
+     18,
+     3,
+     false},
+    {"SequencePattern",
+     with({"--out", "@/shots/s-%03d.png", "--size", "32x18", "--frames", "2"}),
+     Kind::Sequence,
+     "@/shots",
+     {"s-000.png", "s-001.png"},
+     32,
+     18,
+     2,
+     false},
+    {"Gif",
+     with({"--out", "@/clip.gif", "--size", "64x36", "--frames", "4"}),
+     Kind::Video,
+     "@/clip.gif",
+     {},
+     64,
+     36,
+     4,
+     false},
+    {"Mp4",
+     with({"--out", "@/clip.mp4", "--size", "64x36", "--frames", "5", "--fps", "25"}),
+     Kind::Video,
+     "@/clip.mp4",
+     {},
+     64,
+     36,
+     5,
+     false},
+    {"Mp4WithSound",
+     with({"--out", "@/sound.mp4", "--size", "64x36", "--frames", "6", "--audio", "@/tone.wav"}),
+     Kind::Video,
+     "@/sound.mp4",
+     {},
+     64,
+     36,
+     6,
+     true},
+    {"Mp4FromAClip",
+     with({"--out", "@/fromclip.mp4", "--input", "@/clip.mkv", "--frames", "12"}),
+     Kind::Video,
+     "@/fromclip.mp4",
+     {},
+     64,
+     36,
+     12,
+     false}, // the clip loops: 12 frames from 8
+    {"JpegAtItsOwnSize",
+     with({"--out", "@/jpeg.png", "--input", "@/picture.jpg"}),
+     Kind::Png,
+     "@/jpeg.png",
+     {},
+     40,
+     30,
+     1,
+     false},
+    {"ParamsFile",
+     {"--params", "@/look.params", "--out", "@/look.png", "--size", "32x18"},
+     Kind::Png,
+     "@/look.png",
+     {},
+     32,
+     18,
+     1,
+     false},
+    {"SlowFpsSplitsTheClockSteps",
+     with({"--out", "@/slow.gif", "--size", "32x18", "--frames", "2", "--fps", "2"}),
+     Kind::Video,
+     "@/slow.gif",
+     {},
+     32,
+     18,
+     2,
+     false},
 };
 
 class Outputs : public RenderTool, public ::testing::WithParamInterface<OutputCase> {};
@@ -268,8 +355,9 @@ TEST_F(RenderTool, VideoFramesInStepWithTheOutput) {
     };
     for (const Case& c : {Case{"0", {0, 20, 40, 60}}, Case{"0.1", {60, 80}}}) {
         const std::string folder = path("step-" + c.time) + "/";
-        const ToolRun run = render(with({"--input", path("clip.mkv"), "--time", c.time, "--frames",
-                                     std::to_string(c.greys.size()), "--set", "FX Opacity=0", "--out", folder}));
+        const ToolRun run =
+            render(with({"--input", path("clip.mkv"), "--time", c.time, "--frames",
+                         std::to_string(c.greys.size()), "--set", "FX Opacity=0", "--out", folder}));
         ASSERT_EQ(run.status, 0) << run.text;
         for (size_t k = 0; k < c.greys.size(); ++k) {
             host::Image image;
@@ -284,7 +372,8 @@ TEST_F(RenderTool, VideoFramesInStepWithTheOutput) {
 
 // The contact sheet: one tile per "Style" choice the plugin reports, in a grid with a label strip under each.
 TEST_F(RenderTool, ContactSheetHasATilePerStyle) {
-    const ToolRun run = render(with({"--contact-sheet", path("sheet.png"), "--tile", "48x27", "--columns", "7"}));
+    const ToolRun run =
+        render(with({"--contact-sheet", path("sheet.png"), "--tile", "48x27", "--columns", "7"}));
     ASSERT_EQ(run.status, 0) << run.text;
     EXPECT_NE(run.text.find("28 styles"), std::string::npos) << run.text;
     host::Image sheet;
@@ -305,9 +394,10 @@ TEST_F(RenderTool, ContactSheetHasATilePerStyle) {
 TEST_F(RenderTool, EqualizerBarsFollowTheSound) {
     const auto litPixels = [](const std::string& sound, const std::string& gain) {
         const std::string out = path("eq-" + sound + ".png");
-        const ToolRun run = render(with({"--set", "Style=Equalizer", "--set", "Audio React=2", "--set",
-                                     "Frame Only=on", "--size", "160x90", "--time", "0.5", "--frames", "3",
-                                     "--audio", path(sound + ".wav"), "--audio-gain", gain, "--out", out}));
+        const ToolRun run =
+            render(with({"--set", "Style=Equalizer", "--set", "Audio React=2", "--set", "Frame Only=on",
+                         "--size", "160x90", "--time", "0.5", "--frames", "3", "--audio",
+                         path(sound + ".wav"), "--audio-gain", gain, "--out", out}));
         EXPECT_EQ(run.status, 0) << run.text;
         host::Image image;
         std::string error;
@@ -317,7 +407,8 @@ TEST_F(RenderTool, EqualizerBarsFollowTheSound) {
             lit += image.rgba[i] > 128 ? 1 : 0;
         return lit;
     };
-    const int silent = litPixels("silence", "1"), tone = litPixels("tone", "1"), noise = litPixels("noise", "20");
+    const int silent = litPixels("silence", "1"), tone = litPixels("tone", "1"),
+              noise = litPixels("noise", "20");
     if (silent == 0 && tone == 0 && noise == 0)
         GTEST_SKIP() << "the plugin draws no Equalizer yet";
     EXPECT_GT(tone, silent) << "the tone's band did not rise";
@@ -336,7 +427,9 @@ void PrintTo(const BadCase& c, std::ostream* os) {
 }
 
 const BadCase kBad[] = {
-    {"UnknownParameter", {"--set", "Colour A=#FF0000"}, "no parameter is called \"Colour A\"; did you mean \"Color A\""},
+    {"UnknownParameter",
+     {"--set", "Colour A=#FF0000"},
+     "no parameter is called \"Colour A\"; did you mean \"Color A\""},
     {"UnknownChoice", {"--set", "Style=Nope"}, "\"Nope\" is not a choice of \"Style\""},
     {"OutOfRange", {"--set", "Size=0"}, "\"Size\" takes a number from 1 to 200"},
     {"BadParamsLine", {"--params", "@/bad.params"}, "@/bad.params:1: expected NAME=VALUE"},
@@ -352,7 +445,9 @@ const BadCase kBad[] = {
     {"UnreadableSound", {"--audio", "@/not-sound.wav"}, "cannot read the audio file"},
     {"OutputFolderMissing", {"--out", "@/nowhere/x.png"}, "the output folder @/nowhere does not exist"},
     {"OutputFolderIsAFile", {"--out", "@/not-sound.wav/x.mp4"}, "does not exist"},
-    {"OutputFolderNotWritable", {"--out", "/proc/glowbound.png"}, "cannot write into the output folder /proc"},
+    {"OutputFolderNotWritable",
+     {"--out", "/proc/glowbound.png"},
+     "cannot write into the output folder /proc"},
     {"SequenceFolderNotWritable", {"--out", "/proc/glowbound/"}, "cannot make the output folder"},
     {"OddSizedMp4", {"--out", "@/odd.mp4", "--size", "63x36"}, "needs an even width and height"},
     {"UnknownOutputKind", {"--out", "@/x.avi"}, "cannot tell what to write"},

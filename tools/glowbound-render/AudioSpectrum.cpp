@@ -1,8 +1,8 @@
 // Sound files through libsndfile, spectra through FFTW (single precision).
 #include "AudioSpectrum.h"
 
-#include <sndfile.h>
 #include <fftw3.h>
+#include <sndfile.h>
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 
 namespace render_tool {
 
-constexpr int kSpectrumValues = 2048;             // elements of the plugin's "Audio FFT" buffer
+constexpr int kSpectrumValues = 2048;               // elements of the plugin's "Audio FFT" buffer
 constexpr int kWindowSamples = 2 * kSpectrumValues; // samples in one analysis window
 
 struct AudioTrack {
@@ -25,8 +25,8 @@ inline double binFrequency(int k, int sampleRate) {
 }
 
 // The spectrum at one moment: a Hann window of kWindowSamples samples centred on the moment (samples before
-// the start or after the end are silence), transformed with FFTW; value k is the amplitude of bin k, scaled so
-// that a full-scale sine at the bin's frequency reads 1 (4 |X_k| / N), times `gain`.
+// the start or after the end are silence), transformed with FFTW; value k is the amplitude of bin k, scaled
+// so that a full-scale sine at the bin's frequency reads 1 (4 |X_k| / N), times `gain`.
 class SpectrumAnalyser {
 public:
     SpectrumAnalyser();

@@ -14,8 +14,8 @@ std::string ffmpegNumber(double value) {
 
 bool probeMedia(const std::string& path, MediaInfo& info, std::string& problem) {
     std::string out;
-    const int status = platform::runProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                                             "stream=width,height:format=format_name", "-of",
+    const int status = platform::runProgram({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                             "-show_entries", "stream=width,height:format=format_name", "-of",
                                              "default=noprint_wrappers=1", "--", path},
                                             &out);
     if (status < 0) {
@@ -37,7 +37,8 @@ bool probeMedia(const std::string& path, MediaInfo& info, std::string& problem) 
         return false;
     }
     // ffmpeg names single pictures' formats "image2" or "<codec>_pipe".
-    info.still = format == "image2" || (format.size() > 5 && format.compare(format.size() - 5, 5, "_pipe") == 0);
+    info.still =
+        format == "image2" || (format.size() > 5 && format.compare(format.size() - 5, 5, "_pipe") == 0);
     return true;
 }
 
@@ -88,19 +89,31 @@ bool decodePicture(const std::string& path, host::Image& image, std::string& pro
 }
 
 bool VideoWriter::open(const EncodeSettings& s, std::string& problem) {
-    std::vector<std::string> args = {"ffmpeg",  "-nostdin", "-v",      "error",        "-y",
-                                     "-f",      "rawvideo", "-pix_fmt", "rgba",        "-s",
+    std::vector<std::string> args = {"ffmpeg",
+                                     "-nostdin",
+                                     "-v",
+                                     "error",
+                                     "-y",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "rgba",
+                                     "-s",
                                      std::to_string(s.width) + "x" + std::to_string(s.height),
-                                     "-framerate", ffmpegNumber(s.fps), "-i", "pipe:0"};
+                                     "-framerate",
+                                     ffmpegNumber(s.fps),
+                                     "-i",
+                                     "pipe:0"};
     const bool sound = s.kind == EncodeSettings::Kind::Mp4 && !s.audioPath.empty();
     if (sound) {
         // The sound from the render's start time on, no longer than the video.
-        args.insert(args.end(), {"-ss", ffmpegNumber(s.audioStart), "-t", ffmpegNumber(s.frames / s.fps), "-i",
-                                 s.audioPath, "-map", "0:v", "-map", "1:a", "-c:a", "aac", "-b:a", "192k"});
+        args.insert(args.end(),
+                    {"-ss", ffmpegNumber(s.audioStart), "-t", ffmpegNumber(s.frames / s.fps), "-i",
+                     s.audioPath, "-map", "0:v", "-map", "1:a", "-c:a", "aac", "-b:a", "192k"});
     }
     if (s.kind == EncodeSettings::Kind::Mp4) {
-        args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-                                 "-movflags", "+faststart", "-f", "mp4", s.path});
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
+                                 "yuv420p", "-movflags", "+faststart", "-f", "mp4", s.path});
     } else {
         // One palette for the whole clip, made from its own frames.
         args.insert(args.end(), {"-vf", "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse",

@@ -1,5 +1,6 @@
 // Pictures and video through ffmpeg and ffprobe, run as child processes fed or read through pipes: input
-// frames decoded in step with the output, output frames encoded as H.264 MP4 (with the sound muxed in) or GIF.
+// frames decoded in step with the output, output frames encoded as H.264 MP4 (with the sound muxed in) or
+// GIF.
 #pragma once
 
 #include "host/Image.h"
@@ -51,7 +52,7 @@ class VideoWriter {
 public:
     bool open(const EncodeSettings& settings, std::string& problem);
     bool write(const host::Image& frame); // premultiplied frames, shown over black
-    bool finish(std::string& problem);     // waits for ffmpeg; false when it failed
+    bool finish(std::string& problem);    // waits for ffmpeg; false when it failed
     void abort() { child_.kill(); }
 
 private:

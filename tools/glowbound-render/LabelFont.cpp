@@ -66,7 +66,8 @@ int32_t LabelFont::width(const std::string& text) {
     return pen;
 }
 
-void LabelFont::draw(host::Image& image, int32_t x, int32_t y, const std::string& text, const uint8_t rgb[3]) {
+void LabelFont::draw(host::Image& image, int32_t x, int32_t y, const std::string& text,
+                     const uint8_t rgb[3]) {
     auto face = static_cast<FT_Face>(face_);
     int32_t pen = x;
     for (size_t i = 0; i < text.size();) {

@@ -220,7 +220,10 @@ bool planOutput(const std::string& name, OutputPlan& plan, std::string& problem)
         return true;
     }
     if (ext == ".png" || ext == ".gif" || ext == ".mp4") {
-        plan = {ext == ".png" ? OutputKind::Png : ext == ".gif" ? OutputKind::Gif : OutputKind::Mp4, name, ""};
+        plan = {ext == ".png"   ? OutputKind::Png
+                : ext == ".gif" ? OutputKind::Gif
+                                : OutputKind::Mp4,
+                name, ""};
         return true;
     }
     problem = "cannot tell what to write from the name " + name +

@@ -1,6 +1,6 @@
 // Where rendered frames go, chosen by the output name: one PNG, a numbered PNG sequence in a folder, a GIF
-// or an MP4. Every kind is written under a temporary name (or, for a sequence, removed again) until the render
-// has succeeded, so a failed or refused render leaves nothing behind.
+// or an MP4. Every kind is written under a temporary name (or, for a sequence, removed again) until the
+// render has succeeded, so a failed or refused render leaves nothing behind.
 #pragma once
 
 #include "Ffmpeg.h"

@@ -11,7 +11,8 @@ namespace render_tool {
 
 std::string progressLine(const std::string& what, int done, int total, double elapsed, int barWidth) {
     const int filled = total > 0 ? done * barWidth / total : barWidth;
-    std::string bar = "[" + std::string(size_t(filled), '=') + std::string(size_t(barWidth - filled), ' ') + "]";
+    std::string bar =
+        "[" + std::string(size_t(filled), '=') + std::string(size_t(barWidth - filled), ' ') + "]";
     const double fps = elapsed > 0.0 ? done / elapsed : 0.0;
     char tail[96];
     if (fps > 0.0) {

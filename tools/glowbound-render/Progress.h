@@ -22,7 +22,8 @@ private:
     double lastDraw_ = 0.0;
 };
 
-// The bar's text for a state, without the carriage return (e.g. "[=====     ] 12/24 frames  8.1 fps  1 s left").
+// The bar's text for a state, without the carriage return (e.g. "[=====     ] 12/24 frames  8.1 fps  1 s
+// left").
 std::string progressLine(const std::string& what, int done, int total, double elapsed, int barWidth = 24);
 
 } // namespace render_tool

@@ -160,7 +160,8 @@ struct Session {
 bool fileReadable(const std::string& path) {
     std::error_code ec;
     std::string text;
-    return std::filesystem::is_regular_file(path, ec) && platform::readWholeFile(path, text, fx::kMaxPresetBytes);
+    return std::filesystem::is_regular_file(path, ec) &&
+           platform::readWholeFile(path, text, fx::kMaxPresetBytes);
 }
 
 // A Documents folder to discover from: the plugin looks in $HOME/Documents, so HOME points at a folder whose
@@ -208,7 +209,8 @@ int prepare(Session& s, std::string& problem) {
         std::string text;
         fx::SliceSet set;
         if (!fileReadable(job.preset)) {
-            problem = "cannot read the preset " + job.preset + " (missing, not a file, or larger than 48 MiB)";
+            problem =
+                "cannot read the preset " + job.preset + " (missing, not a file, or larger than 48 MiB)";
             return kExitUsage;
         }
         platform::readWholeFile(job.preset, text, fx::kMaxPresetBytes);
@@ -257,7 +259,8 @@ int prepare(Session& s, std::string& problem) {
         if (!readAudio(job.audio, s.audio, problem))
             return kExitUsage;
         if (s.fftIndex < 0)
-            std::fprintf(stderr, "glowbound-render: the plugin takes no audio spectrum; --audio only adds sound\n");
+            std::fprintf(stderr,
+                         "glowbound-render: the plugin takes no audio spectrum; --audio only adds sound\n");
     }
     if (!s.input.prepare(job, problem))
         return kExitUsage;
@@ -270,7 +273,8 @@ public:
     InstanceRun(Session& s, int32_t width, int32_t height) : s_(s), width_(width), height_(height) {}
     ~InstanceRun() { close(); }
 
-    bool open(const std::vector<host::ParamWrite>& writes, const host::Image& firstInput, std::string& problem) {
+    bool open(const std::vector<host::ParamWrite>& writes, const host::Image& firstInput,
+              std::string& problem) {
         instance_ = s_.plugin.instantiate(uint32_t(width_), uint32_t(height_));
         if (instance_ == nullptr) {
             problem = s_.job.plugin + " refused to create an instance";
@@ -294,7 +298,8 @@ public:
         return true;
     }
 
-    // Hands the plugin its first frame (the slice loader starts and gets the preset) and waits a moment for it.
+    // Hands the plugin its first frame (the slice loader starts and gets the preset) and waits a moment for
+    // it.
     void settle() {
         frame(0.0, nullptr);
         std::this_thread::sleep_for(std::chrono::duration<double>(s_.job.settle));
@@ -416,8 +421,8 @@ int renderClip(Session& s, int32_t width, int32_t height) {
     }
     const double took = virtual_clock::realSeconds() - started;
     std::printf("wrote %s: %d frame%s of %dx%d from %.3f s at %g fps, in %.1f s (%.1f frames/s) on %s\n",
-                job.out.c_str(), job.frames, job.frames == 1 ? "" : "s", width, height, job.time, job.fps, took,
-                took > 0 ? job.frames / took : 0.0, s.gl.renderer().c_str());
+                job.out.c_str(), job.frames, job.frames == 1 ? "" : "s", width, height, job.time, job.fps,
+                took, took > 0 ? job.frames / took : 0.0, s.gl.renderer().c_str());
     return 0;
 }
 
@@ -477,8 +482,8 @@ int renderSheet(Session& s) {
         return complain(kExitFailed, problem);
     }
     std::printf("wrote %s: %zu styles at %.3f s, tiles of %dx%d, in %.1f s on %s\n", job.contactSheet.c_str(),
-                style->elements.size(), t, job.tileWidth, job.tileHeight, virtual_clock::realSeconds() - started,
-                s.gl.renderer().c_str());
+                style->elements.size(), t, job.tileWidth, job.tileHeight,
+                virtual_clock::realSeconds() - started, s.gl.renderer().c_str());
     return 0;
 }
 
@@ -495,7 +500,8 @@ const char* usage() {
            "  --set NAME=VALUE           a parameter by its display name; options by choice name, switches\n"
            "                             on/off, colours #RRGGBB (e.g. --set \"Style=Cyber HUD\")\n"
            "  --params FILE              NAME=VALUE pairs, one a line ('#' starts a comment)\n"
-           "  --input FILE               PNG, JPEG or a video (decoded by ffmpeg); default: a moving test card\n"
+           "  --input FILE               PNG, JPEG or a video (decoded by ffmpeg); default: a moving test "
+           "card\n"
            "  --size WxH                 output size (default: the input's, or 640x360)\n"
            "  --time S                   time of the first frame (default 0; the contact sheet's default 2)\n"
            "  --frames N --fps F         N frames, F per second (default 1 frame, 30 fps)\n"
@@ -517,7 +523,8 @@ int run(int argc, char** argv, const std::string& defaultPlugin) {
         job.plugin = defaultPlugin;
     platform::ignoreBrokenPipes();
     if (!virtual_clock::steersLoadedLibraries())
-        return complain(kExitFailed, "this build cannot steer the plugin's clock (steady_clock is not exported)");
+        return complain(kExitFailed,
+                        "this build cannot steer the plugin's clock (steady_clock is not exported)");
 
     Session s(job);
     if (!s.gl.create(&problem))

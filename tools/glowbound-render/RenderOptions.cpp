@@ -8,10 +8,10 @@ namespace render_tool {
 namespace {
 
 // Options that take a value, and those that do not.
-const char* const kValued[] = {"--out",   "--contact-sheet", "--input",  "--size",       "--hardware-size",
-                               "--preset", "--discover",     "--set",    "--params",     "--time",
-                               "--frames", "--fps",          "--bpm",    "--audio",      "--audio-gain",
-                               "--tile",   "--columns",      "--settle"};
+const char* const kValued[] = {"--out",    "--contact-sheet", "--input", "--size",   "--hardware-size",
+                               "--preset", "--discover",      "--set",   "--params", "--time",
+                               "--frames", "--fps",           "--bpm",   "--audio",  "--audio-gain",
+                               "--tile",   "--columns",       "--settle"};
 const char* const kFlags[] = {"--quiet"};
 
 bool number(const std::string& option, const std::string& text, double lo, double hi, double& out,
@@ -99,8 +99,8 @@ bool takeValue(RenderJob& job, const std::string& option, const std::string& val
 }
 
 bool endsWithPng(const std::string& name) {
-    return name.size() > 4 && (name.compare(name.size() - 4, 4, ".png") == 0 ||
-                               name.compare(name.size() - 4, 4, ".PNG") == 0);
+    return name.size() > 4 &&
+           (name.compare(name.size() - 4, 4, ".png") == 0 || name.compare(name.size() - 4, 4, ".PNG") == 0);
 }
 
 } // namespace

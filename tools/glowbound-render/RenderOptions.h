@@ -9,10 +9,10 @@
 namespace render_tool {
 
 struct RenderJob {
-    std::string plugin; // empty: Glowbound.so beside the program
-    std::string out;          // --out: the clip, picture or sequence
-    std::string contactSheet; // --contact-sheet: one labelled tile per style
-    std::string input;        // --input: PNG, JPEG or video; empty: the moving test card
+    std::string plugin;                            // empty: Glowbound.so beside the program
+    std::string out;                               // --out: the clip, picture or sequence
+    std::string contactSheet;                      // --contact-sheet: one labelled tile per style
+    std::string input;                             // --input: PNG, JPEG or video; empty: the moving test card
     int32_t width = 0, height = 0;                 // --size; 0: the input's size, or 640x360
     int32_t hardwareWidth = 0, hardwareHeight = 0; // --hardware-size of the input texture
     std::string preset;                            // --preset: typed into "Preset File"

@@ -65,7 +65,8 @@ host::Image testCard(int32_t width, int32_t height, double seconds) {
     const int32_t steps = int32_t(2.0 * pi * r) * 2 + 8;
     for (int32_t i = 0; i < steps; ++i) {
         const double a = 2.0 * pi * i / steps;
-        put(image, int32_t(std::lround(cx + r * std::cos(a))), int32_t(std::lround(cy + r * std::sin(a))), kWhite);
+        put(image, int32_t(std::lround(cx + r * std::cos(a))), int32_t(std::lround(cy + r * std::sin(a))),
+            kWhite);
     }
     const double a = 2.0 * pi * seconds / 2.0;
     const double dx = cx + r * std::cos(a), dy = cy - r * std::sin(a), dotR = std::max(2.0, r / 8.0);
