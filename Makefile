@@ -34,8 +34,9 @@ configure:
 deps:
 	@bash scripts/install-deps.sh
 
-demo: deps
-	$(MAKE) all
+# The demo builds only the plugin and the preview tool, so a fresh clone gets to the pictures quickly.
+demo: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target Glowbound glowbound-render
 	bash scripts/demo.sh $(BUILD)
 
 test: deps
