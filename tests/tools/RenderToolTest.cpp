@@ -107,7 +107,7 @@ protected:
         std::mt19937 random(1234);
         std::uniform_real_distribution<float> spread(-0.5f, 0.5f);
         for (size_t i = 0; i < tone.size(); ++i) {
-            tone[i] = 0.5f * float(std::sin(2.0 * 3.14159265358979323846 * 1000.0 * double(i) / rate));
+            tone[i] = 0.5f * float(std::sin(2.0 * 3.14159265358979323846 * 100.0 * double(i) / rate));
             noise[i] = spread(random);
         }
         writeSound(path("tone.wav"), tone, rate);
@@ -389,14 +389,15 @@ TEST_F(RenderTool, ContactSheetHasATilePerStyle) {
     EXPECT_GT(light, 10) << "no label under the first tile";
 }
 
-// With audio, "Equalizer" bars show the spectrum: a tone raises the bars of its band (every 32nd bar), noise
-// raises them all. Waits for the style to be drawn: while the plugin draws no Equalizer, it is skipped.
+// With audio, "Equalizer" bars show the spectrum, bar n band n modulo 32: a 100 Hz tone raises the bars of
+// bands 11 and 12 (spectrum values 9 and 10), noise raises them all. The frame is large enough for more than 12
+// bars around it. Waits for the style to be drawn: while the plugin draws no Equalizer, it is skipped.
 TEST_F(RenderTool, EqualizerBarsFollowTheSound) {
     const auto litPixels = [](const std::string& sound, const std::string& gain) {
         const std::string out = path("eq-" + sound + ".png");
         const ToolRun run =
             render(with({"--set", "Style=Equalizer", "--set", "Audio React=2", "--set", "Frame Only=on",
-                         "--size", "160x90", "--time", "0.5", "--frames", "3", "--audio",
+                         "--size", "320x180", "--time", "0.5", "--frames", "3", "--audio",
                          path(sound + ".wav"), "--audio-gain", gain, "--out", out}));
         EXPECT_EQ(run.status, 0) << run.text;
         host::Image image;
