@@ -208,12 +208,13 @@ int prepare(Session& s, std::string& problem) {
     if (!job.preset.empty()) {
         std::string text;
         fx::SliceSet set;
-        if (!fileReadable(job.preset)) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(job.preset, ec) ||
+            !platform::readWholeFile(job.preset, text, fx::kMaxPresetBytes)) {
             problem =
                 "cannot read the preset " + job.preset + " (missing, not a file, or larger than 48 MiB)";
             return kExitUsage;
         }
-        platform::readWholeFile(job.preset, text, fx::kMaxPresetBytes);
         if (!fx::readPreset(text, set)) {
             problem = job.preset + " is no Advanced Output preset (it has no ScreenSetup element)";
             return kExitUsage;
