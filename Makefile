@@ -1,5 +1,6 @@
 # Front door of the build. Plain `make` builds everything into build/ and runs nothing.
-#   make demo            install what is missing, build, run the main job
+#   make demo            install what is missing, build, render the sample show to out/demo.mp4 and
+#                        out/contact-sheet.png
 #   make test            install what is missing, build, run every test
 #   make test SANITIZE=1 the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
 #   make test-tsan       the slice source's tests (its worker threads) under ThreadSanitizer (build-tsan/)
@@ -33,8 +34,9 @@ configure:
 deps:
 	@bash scripts/install-deps.sh
 
-demo: deps
-	$(MAKE) all
+# The demo builds only the plugin and the preview tool, so a fresh clone gets to the pictures quickly.
+demo: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target Glowbound glowbound-render
 	bash scripts/demo.sh $(BUILD)
 
 test: deps

@@ -42,6 +42,26 @@ bool InputTexture::create(const Image& image, int32_t hardwareWidth, int32_t har
     return glGetError() == GL_NO_ERROR;
 }
 
+bool InputTexture::upload(const Image& image) {
+    if (id_ == 0 || image.width != width_ || image.height != height_) {
+        return false;
+    }
+    std::vector<uint8_t> rows(image.rgba.size());
+    const size_t stride = static_cast<size_t>(image.width) * 4;
+    for (int32_t y = 0; y < image.height; ++y) {
+        const uint8_t* src = image.pixel(0, image.height - 1 - y);
+        std::copy(src, src + stride, rows.data() + static_cast<size_t>(y) * stride);
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, id_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    rows.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return glGetError() == GL_NO_ERROR;
+}
+
 void InputTexture::destroy() {
     if (id_ != 0) {
         glDeleteTextures(1, &id_);

@@ -21,6 +21,9 @@ public:
 
     // Hardware size 0 means the image's own size.
     bool create(const Image& image, int32_t hardwareWidth = 0, int32_t hardwareHeight = 0);
+    // Replaces the image part with a picture of the same size (the next frame of a clip). Leaves the host's
+    // texture binding as it was.
+    bool upload(const Image& image);
     void destroy();
 
     GLuint id() const { return id_; }

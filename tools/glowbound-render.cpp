@@ -1,4 +1,5 @@
-// Drives an FFGL plugin through the headless host: lists its parameters as a host sees them.
+// Drives an FFGL plugin through the headless host: lists its parameters as a host sees them, or renders a
+// show through it (tools/glowbound-render/).
 #include "glowbound-render/RenderFrames.h"
 #include "host/Json.h"
 #include "host/PluginHost.h"
@@ -120,19 +121,27 @@ int listParams(const std::string& plugin, bool json) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (render_tool::wanted(argc, argv))
-        return render_tool::run(argc, argv, defaultPlugin(argv[0]));
     bool list = false, json = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            usage(stdout);
+            return 0;
+        }
+        list = list || !std::strcmp(argv[i], "--list-params");
+    }
+    if (argc < 2) {
+        usage(stderr);
+        return 2;
+    }
+    if (!list)
+        return render_tool::run(argc, argv, defaultPlugin(argv[0]));
     std::string plugin;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!std::strcmp(a, "--list-params")) {
-            list = true;
+            continue;
         } else if (!std::strcmp(a, "--json")) {
             json = true;
-        } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
-            usage(stdout);
-            return 0;
         } else if (a[0] == '-' || !plugin.empty()) {
             std::fprintf(stderr, "glowbound-render: unexpected argument %s\n", a);
             usage(stderr);
@@ -140,10 +149,6 @@ int main(int argc, char** argv) {
         } else {
             plugin = a;
         }
-    }
-    if (!list) {
-        usage(stderr);
-        return 2;
     }
     return listParams(plugin.empty() ? defaultPlugin(argv[0]) : plugin, json);
 }

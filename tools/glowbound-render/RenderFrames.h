@@ -1,17 +1,16 @@
-// The rendering mode of glowbound-render: frames through the plugin on a headless GL context, to a PNG.
+// The rendering mode of glowbound-render: a show rendered offline through the plugin on a headless GL
+// context, to a picture, a PNG sequence, a GIF, an MP4 or a contact sheet of every style.
 #pragma once
 
 #include <string>
 
 namespace render_tool {
 
-// True when the arguments ask for rendering (--out).
-bool wanted(int argc, char** argv);
-
-// Runs the mode; `defaultPlugin` is used when no plugin path is given. The exit code of the program.
+// Runs the mode; `defaultPlugin` is used when no plugin path is given. The exit code of the program: 0 done,
+// 1 the render failed, 2 bad arguments or unusable files (nothing written).
 int run(int argc, char** argv, const std::string& defaultPlugin);
 
-// One line per option, for the usage text.
+// The usage text of the mode.
 const char* usage();
 
 } // namespace render_tool
