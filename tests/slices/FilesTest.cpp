@@ -16,6 +16,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -221,9 +222,11 @@ public:
 
 private:
     static constexpr const char* kPreset = "<ScreenSetup><screens/></ScreenSetup>";
+    // A terminal takes a written line in a moment later: wait (within the bound) until something is there.
     static int waiting(int fd) {
+        pollfd p{fd, POLLIN, 0};
         int n = -1;
-        return fd >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+        return fd >= 0 && ::poll(&p, 1, 5000) >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
     }
 
     std::vector<std::string> names_;
