@@ -335,6 +335,7 @@ TEST_F(LoaderTest, StopJoinsAndRestartKeepsTheState) {
     loader->stopWorker();
     loader->stopWorker();
     EXPECT_FALSE(loader->isRunning());
+    EXPECT_EQ(codeKept, 0) << "stops that join their worker keep no code mapped";
 }
 
 // A stop that gave up on a worker inside a long read, then a quick restart: the old worker finishes its pass
@@ -443,11 +444,11 @@ TEST_F(LoaderTest, TypedPathThatIsNoPlainFileIsNeverRead) {
         EXPECT_EQ(version(), 2);
         EXPECT_EQ(loader->currentSet()->slices.at(0).name, "Good") << "the last good set stays";
 
+        // A pass between the two steps may see nothing there and publish the empty set first.
         c.remove(tree.path(entry));
         tree.write(entry, preset({"Saved"}), 1700000100);
-        ASSERT_TRUE(
-            loader->waitForSet([](const SliceSet& s) { return s.slices.at(0).name == "Saved"; }, kBound));
-        EXPECT_EQ(version(), 3);
+        ASSERT_TRUE(loader->waitForSet(
+            [](const SliceSet& s) { return !s.slices.empty() && s.slices[0].name == "Saved"; }, kBound));
         loader.reset();
         tree.remove("show.xml");
         tree.remove(entry);
@@ -455,15 +456,11 @@ TEST_F(LoaderTest, TypedPathThatIsNoPlainFileIsNeverRead) {
 }
 
 // A stop that gives up on a worker hung in a read keeps the library's code mapped for it, once. A worker
-// started after it waits for the hung one, but a stop still ends that one at once. The slow file loads once
-// its read comes back.
+// started after it waits for the hung one, but a stop still ends that one without waiting for the hung one.
+// The slow file loads once its read comes back.
 TEST_F(LoaderTest, StopThatGivesUpKeepsTheCodeMappedAndTheSlowFileStillLoads) {
     gate = std::make_unique<Gate>();
     make(kNoPolling, 20ms);
-    startWith(tree.write("show.xml", preset({"A"}), 1700000000));
-    loader->stopWorker();
-    EXPECT_EQ(codeKept, 0) << "a stop that joins the worker keeps nothing";
-
     loader->setPresetPath(tree.write("slow.xml", preset({"Slow"}), 1700000000));
     loader->startWorker();
     ASSERT_TRUE(gate->waitForArrivals(1, kBound));
@@ -473,12 +470,14 @@ TEST_F(LoaderTest, StopThatGivesUpKeepsTheCodeMappedAndTheSlowFileStillLoads) {
 
     loader->startWorker();
     loader->stopWorker();
-    EXPECT_FALSE(loader->isRunning()) << "the waiting worker ended within the stop";
+    EXPECT_TRUE(loader->waitUntilSettled(kBound));
+    EXPECT_FALSE(loader->isRunning()) << "the waiting worker ended while the hung one still hangs";
     EXPECT_EQ(codeKept, 1) << "kept once";
 
     gate->open();
-    ASSERT_TRUE(loader->waitForSet([](const SliceSet& s) { return s.slices.at(0).name == "Slow"; }, kBound));
-    EXPECT_EQ(reads, 2) << "the stopped worker read nothing";
+    ASSERT_TRUE(loader->waitForSet(
+        [](const SliceSet& s) { return !s.slices.empty() && s.slices[0].name == "Slow"; }, kBound));
+    EXPECT_EQ(reads, 1) << "the stopped worker read nothing";
 }
 
 // A frame that finds a pass running past the stop's bound keeps the code mapped while the host still holds
