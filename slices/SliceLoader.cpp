@@ -153,8 +153,8 @@ void SliceLoader::State::loadOnce() {
         std::string text;
         // A typed path that names a folder, a named pipe or a device is never opened: it could hold the pass
         // for ever. It fails like an unreadable file.
-        if (choice.kind != platform::FileKind::Plain || !options.readFile(choice.path, text, kMaxPresetBytes) ||
-            !readPreset(text, *fresh)) {
+        if (choice.kind != platform::FileKind::Plain ||
+            !options.readFile(choice.path, text, kMaxPresetBytes) || !readPreset(text, *fresh)) {
             // The last good set stays; the path and stamp are not recorded, so the next pass looks again.
             std::lock_guard<std::mutex> guard(lock);
             wake.notify_all();

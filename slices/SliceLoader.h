@@ -23,8 +23,8 @@ public:
         std::chrono::milliseconds pollInterval{1000}; // idle time between two passes
         std::chrono::milliseconds stopTimeout{3000};  // how long a stop or an unload waits for a busy worker
         std::function<void()> workerStarting;         // run first on every new worker thread (tests)
-        // Keeps the library's code mapped for a worker that may outlive the host's hold on it, once a pass has
-        // run past stopTimeout; run at most once. Empty: the platform's own.
+        // Keeps the library's code mapped for a worker that may outlive the host's hold on it, once a pass
+        // has run past stopTimeout; run at most once. Empty: the platform's own.
         std::function<void()> keepCodeMapped;
     };
 
@@ -46,8 +46,8 @@ public:
     setPresetPath(const std::string& path); // render thread: trimmed "Preset File" text; empty = discovery
     void requestReload();                   // render thread: force the next pass
     SliceSetHandle currentSet();            // any thread: the published set (never null)
-    // Teardown: stop the worker, waiting at most stopTimeout. A worker still inside its pass then (a read that
-    // does not return) is left to end by itself, and the library's code is kept mapped for it.
+    // Teardown: stop the worker, waiting at most stopTimeout. A worker still inside its pass then (a read
+    // that does not return) is left to end by itself, and the library's code is kept mapped for it.
     void stopWorker();
     // Any thread: stop the worker and wait, without a time limit, until every worker this loader ever started
     // has ended. Destruction; a later startWorker starts afresh.

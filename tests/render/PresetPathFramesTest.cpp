@@ -133,15 +133,16 @@ TEST(PresetPathFrames, PipeOrTerminalIsNeverReadAndNeverHoldsTheUnload) {
         EXPECT_EQ(sliceWorkers(), 0) << "de-initialising ended the worker: it was not held in the path";
         EXPECT_EQ(waitingBytes(blocking.checkFd), kWaitingBytes) << "nothing was read from it";
 
-        // Closing the test's end lets a worker held in the path go: only then, so that the unload cannot need it
-        // but a failure does not hang the test either.
+        // Closing the test's end lets a worker held in the path go: only then, so that the unload cannot need
+        // it but a failure does not hang the test either.
         if (sliceWorkers() != 0)
             blocking.release();
         input.destroy();
         output.destroy();
         host.unload();
         gl.destroy();
-        EXPECT_EQ(dlopen(kGlowbound.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library did not unload";
+        EXPECT_EQ(dlopen(kGlowbound.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr)
+            << "the library did not unload";
     }
 }
 

@@ -209,7 +209,9 @@ public:
     }
 
     const std::vector<std::string>& names() const { return names_; }
-    bool has(const std::string& name) const { return std::find(names_.begin(), names_.end(), name) != names_.end(); }
+    bool has(const std::string& name) const {
+        return std::find(names_.begin(), names_.end(), name) != names_.end();
+    }
 
     int waitingInPipe() const { return waiting(pipeFd_); }
     int waitingInTerminal() const {
@@ -277,7 +279,8 @@ TEST(Files, OnlyPlainFilesAreEverRead) {
     EXPECT_EQ(fileStatus(tree.path("missing.xml")).stamp, 0);
     std::vector<std::string> listed = listFiles(tree.root(), ".xml");
     std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string>{"plain.xml", "to-plain.xml"})) << "a listing takes plain files alone";
+    EXPECT_EQ(listed, (std::vector<std::string>{"plain.xml", "to-plain.xml"}))
+        << "a listing takes plain files alone";
 }
 
 // Sets or clears an environment variable for the life of the object.

@@ -354,7 +354,8 @@ TEST(Discovery, DeletedNamedPresetStaysChosenWithStampZero) {
 TEST(Discovery, TheChoiceSaysWhatItsPathNames) {
     TempTree tree;
     const long long t = 1700000000;
-    build(tree, {{kArenaPrefs, withScreens(), t}, {"typed.xml", withScreens(), t}, {"typed-folder.xml/", "", t}});
+    build(tree,
+          {{kArenaPrefs, withScreens(), t}, {"typed.xml", withScreens(), t}, {"typed-folder.xml/", "", t}});
     DiscoveryCache cache;
     using platform::FileKind;
     struct Case {

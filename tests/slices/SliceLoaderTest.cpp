@@ -126,7 +126,7 @@ protected:
     std::atomic<int> readsInFlight{0};
     std::atomic<int> maxReadsInFlight{0};
     std::atomic<bool> throwOnNextRead{false};
-    std::atomic<int> codeKept{0}; // calls of keepCodeMapped
+    std::atomic<int> codeKept{0};        // calls of keepCodeMapped
     std::unique_ptr<Gate> gate;          // holds reads of files named "slow"
     std::unique_ptr<Gate> startGate;     // holds every new worker before it does anything
     std::unique_ptr<SliceLoader> loader; // last: destroyed (and its workers joined) first

@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kModule = std::string(GLOWBOUND_BUILD_DIR) + "/SliceWorkerModule.so";
-constexpr int kStopMilliseconds = 50; // the gated module's bound for stops and the unload
+constexpr int kStopMilliseconds = 50;    // the gated module's bound for stops and the unload
 constexpr int kBoundMilliseconds = 5000; // never reached when things work
 
 int threadCount() {
@@ -94,8 +94,7 @@ struct Pipe {
     int ends[2];
 };
 
-template <typename T>
-T entry(void* library, const char* name) {
+template <typename T> T entry(void* library, const char* name) {
     return reinterpret_cast<T>(::dlsym(library, name));
 }
 using Call = int (*)();
@@ -203,8 +202,9 @@ TEST(Unload, FrameAfterAHungPassKeepsTheCodeForAnUnloadWithoutTeardown) {
     EXPECT_EQ(::dlclose(again), 0);
 }
 
-// A host quitting while the worker hangs in a read: the process exits, whether or not the teardown ran and the
-// library was unloaded first. Each case runs in a process of its own, which an alarm ends if the exit hangs.
+// A host quitting while the worker hangs in a read: the process exits, whether or not the teardown ran and
+// the library was unloaded first. Each case runs in a process of its own, which an alarm ends if the exit
+// hangs.
 TEST(UnloadDeathTest, ProcessExitDoesNotWaitForAHungRead) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {

@@ -15,8 +15,9 @@ public:
         static int serial = 0;
         leaf_ = "glowbound-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
         event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        server_ = CreateNamedPipeW(platform::utf8ToWide(name()).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                   PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+        server_ =
+            CreateNamedPipeW(platform::utf8ToWide(name()).c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
         if (server_ == INVALID_HANDLE_VALUE || event_ == nullptr)
             return;
         // Waits for a client in the background: the event is set once one has opened the pipe.

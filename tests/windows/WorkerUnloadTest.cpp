@@ -47,8 +47,7 @@ protected:
 };
 
 // Polls within a bound that a passing run never reaches.
-template <typename Condition>
-bool within(Condition condition) {
+template <typename Condition> bool within(Condition condition) {
     for (int waited = 0; waited < 5000; ++waited) {
         if (condition())
             return true;
@@ -72,7 +71,9 @@ struct Pipe {
     // The next byte, within the bound; 0 when none came.
     char next() const {
         DWORD available = 0;
-        if (!within([&] { return PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0; }))
+        if (!within([&] {
+                return PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0;
+            }))
             return 0;
         char c = 0;
         DWORD got = 0;
@@ -83,8 +84,8 @@ struct Pipe {
 };
 
 // A worker hung in a read, and a host that tears the library down and frees it: the teardown gives up within
-// its bound, FreeLibrary returns at once, and the worker's own reference keeps the DLL. Once the read returns,
-// the worker finishes in mapped code and ends, taking the DLL with it; loading it again works.
+// its bound, FreeLibrary returns at once, and the worker's own reference keeps the DLL. Once the read
+// returns, the worker finishes in mapped code and ends, taking the DLL with it; loading it again works.
 TEST(HungWorkerModule, HungReadHoldsNeitherTheTeardownNorTheFree) {
     ASSERT_FALSE(mapped()) << "a previous test left the module loaded";
     Pipe gate, signal;
