@@ -22,8 +22,7 @@ std::string joinPath(const std::string& base, const std::string& name);
 enum class FileKind {
     Missing, // nothing there, or its attributes cannot be read
     Plain,   // a regular file: a read of it comes to an end
-    Other,   // a folder, named pipe, socket or device: its open or read could wait for ever, so it is never
-             // read
+    Other,   // a folder, named pipe, socket or device: an open or a read of it could wait for ever
 };
 
 struct FileStatus {
