@@ -20,8 +20,8 @@ struct DiscoveryCache {
 struct PresetChoice {
     std::string path;  // may be empty: nothing to show
     int64_t stamp = 0; // change stamp of path; 0 when empty or missing
-    // Only a typed path can be anything but a plain file: discovery passes over whatever else it finds, as if
-    // it were missing.
+    // Plain or Missing, except for a typed path, which can name anything: discovery itself passes over
+    // whatever is not a plain file as if it were missing.
     platform::FileKind kind = platform::FileKind::Missing;
 };
 
