@@ -18,15 +18,32 @@ constexpr size_t kMaxListedFiles = 2000;
 // otherwise base, the platform's separator and name. The name is never inspected.
 std::string joinPath(const std::string& base, const std::string& name);
 
+// What a path names, as far as reading it goes.
+enum class FileKind {
+    Missing, // nothing there, or its attributes cannot be read
+    Plain,   // a regular file: a read of it comes to an end
+    Other,   // a folder, named pipe, socket or device: an open or a read of it could wait for ever
+};
+
+struct FileStatus {
+    FileKind kind = FileKind::Missing;
+    int64_t stamp = 0; // as fileStamp: 0 exactly when the kind is Missing
+};
+
+// One look at the path that opens nothing. A Windows device or pipe path is Other without being looked at.
+FileStatus fileStatus(const std::string& path);
+
 // Last-write time as 100-ns units since 1601 (FILETIME), never 0 for an existing path; 0 when the path is
 // missing or its attributes cannot be read. File size plays no part.
 int64_t fileStamp(const std::string& path);
 
-// Reads the whole file into out (cleared first). False when it cannot be opened or holds more than cap bytes.
+// Reads the whole file into out (cleared first). False when it is no plain file, cannot be opened, fails to
+// read or holds more than cap bytes. The kind is checked before the open and again on what was opened, and
+// the open itself cannot wait on a named pipe or a device, so only a plain file's own reads can take long.
 bool readWholeFile(const std::string& path, std::string& out, size_t cap);
 
-// Names (no folder part) of the non-folder entries whose names end with extension, compared without regard to
-// ASCII letter case; an empty extension takes every entry. Listing order, at most kMaxListedFiles names.
+// Names (no folder part) of the plain files whose names end with extension, compared without regard to ASCII
+// letter case; an empty extension takes every plain file. Listing order, at most kMaxListedFiles names.
 std::vector<std::string> listFiles(const std::string& folder, const std::string& extension);
 
 // The OS's idea of the folder; when it has none, the environment variable's value joined with subFolder (when

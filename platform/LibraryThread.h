@@ -9,4 +9,11 @@ namespace platform {
 // the DLL as its very last step. Elsewhere, and in a program's own code, it just runs body.
 void runLibraryThread(void (*body)(void*), void* context);
 
+// For a library thread that may outlive the host's hold on the library (a read that does not return): keeps
+// the library that holds this code mapped until the process ends, whoever closes it. It must come before the
+// host's unload begins (an unload already under way unmaps the library regardless). Nothing happens in a
+// program's own code, nor on Windows, where runLibraryThread's reference already keeps the DLL mapped for as
+// long as its thread runs. Cheap to repeat.
+void keepLibraryMappedForThreads();
+
 } // namespace platform

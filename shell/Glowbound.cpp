@@ -51,7 +51,8 @@ ffgl::CFFGLPlugin* createGlowbound() {
     return new Glowbound();
 }
 
-// Runs when the host de-initialises the library: no thread of ours may outlive it.
+// Runs when the host de-initialises the library: stops the slice worker within a bounded wait; a worker held
+// longer by a read that does not return keeps the library's code mapped for itself.
 void teardown() {
     fx::SliceLoader::instance().stopWorker();
 }

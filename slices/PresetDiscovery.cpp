@@ -8,8 +8,16 @@ namespace fx {
 
 namespace {
 
-using platform::fileStamp;
+using platform::FileKind;
+using platform::fileStatus;
 using platform::joinPath;
+
+// The stamp of a plain file; 0 for anything else, which discovery treats as missing: a named pipe or a
+// device in the host's folders must not hold up a pass.
+int64_t plainFileStamp(const std::string& path) {
+    const platform::FileStatus status = fileStatus(path);
+    return status.kind == FileKind::Plain ? status.stamp : 0;
+}
 
 // Host folders inside Documents, in the order they are tried; the first with a preferences file wins.
 constexpr const char* kHostFolders[] = {"Resolume Arena", "Resolume Arena 7", "Resolume Avenue"};
@@ -35,7 +43,7 @@ std::string resolvePreferences(const std::string& prefs, int64_t prefsStamp, con
     if (scratch.screenCount == 0 && !scratch.presetFile.empty() && isPlainName(scratch.presetFile)) {
         // ".xml" is always added, also to a name that already ends in it.
         const std::string named = joinPath(presetsFolder, scratch.presetFile + ".xml");
-        if (fileStamp(named) != 0)
+        if (plainFileStamp(named) != 0)
             resolved = named;
     }
     cache.prefsPath = prefs;
@@ -48,8 +56,10 @@ std::string resolvePreferences(const std::string& prefs, int64_t prefsStamp, con
 
 PresetChoice choosePresetFile(const std::string& requested, DiscoveryCache& cache,
                               const std::string& documents) {
-    if (!requested.empty())
-        return PresetChoice{requested, fileStamp(requested)};
+    if (!requested.empty()) {
+        const platform::FileStatus status = fileStatus(requested);
+        return PresetChoice{requested, status.stamp, status.kind};
+    }
 
     // The first host folder with a preferences file wins, whatever the dates of the others.
     std::string hostFolder, prefs;
@@ -58,7 +68,7 @@ PresetChoice choosePresetFile(const std::string& requested, DiscoveryCache& cach
         const std::string host = joinPath(documents, folder);
         for (const char* prefsFolder : {"Preferences", "preferences"}) {
             const std::string candidate = joinPath(joinPath(host, prefsFolder), kPreferencesFile);
-            const int64_t stamp = fileStamp(candidate);
+            const int64_t stamp = plainFileStamp(candidate);
             if (stamp != 0) {
                 hostFolder = host;
                 prefs = candidate;
@@ -75,17 +85,20 @@ PresetChoice choosePresetFile(const std::string& requested, DiscoveryCache& cach
     const std::string presetsFolder = joinPath(joinPath(hostFolder, "Presets"), "Advanced Output");
     PresetChoice choice;
     choice.path = resolvePreferences(prefs, prefsStamp, presetsFolder, cache);
-    choice.stamp = fileStamp(choice.path);
+    const platform::FileStatus resolved = fileStatus(choice.path);
+    choice.stamp = resolved.kind == FileKind::Plain ? resolved.stamp : 0;
+    choice.kind = resolved.kind == FileKind::Plain ? FileKind::Plain : FileKind::Missing;
     if (choice.path != prefs)
         return choice; // the preset the preferences file names, and nothing else
 
     // A preset saved after the preferences file takes over; on equal stamps the earlier choice stays.
     for (const std::string& name : platform::listFiles(presetsFolder, ".xml")) {
         std::string path = joinPath(presetsFolder, name);
-        const int64_t stamp = fileStamp(path);
+        const int64_t stamp = plainFileStamp(path);
         if (stamp > choice.stamp) {
             choice.path = std::move(path);
             choice.stamp = stamp;
+            choice.kind = FileKind::Plain;
         }
     }
     return choice;

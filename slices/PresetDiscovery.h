@@ -2,6 +2,8 @@
 // presets.
 #pragma once
 
+#include "platform/Files.h"
+
 #include <cstdint>
 #include <string>
 
@@ -18,6 +20,9 @@ struct DiscoveryCache {
 struct PresetChoice {
     std::string path;  // may be empty: nothing to show
     int64_t stamp = 0; // change stamp of path; 0 when empty or missing
+    // Plain or Missing, except for a typed path, which can name anything: discovery itself passes over
+    // whatever is not a plain file as if it were missing.
+    platform::FileKind kind = platform::FileKind::Missing;
 };
 
 // Worker thread only. requested is the trimmed "Preset File" text (empty selects discovery); documents is the

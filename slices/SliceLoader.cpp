@@ -31,6 +31,8 @@ struct SliceLoader::State {
             options.readFile = [](const std::string& path, std::string& out, size_t cap) {
                 return platform::readWholeFile(path, out, cap);
             };
+        if (!options.keepCodeMapped)
+            options.keepCodeMapped = [] { platform::keepLibraryMappedForThreads(); };
     }
 
     Options options;
@@ -51,10 +53,15 @@ struct SliceLoader::State {
     // A worker whose serial is no longer the current one leaves at its next wait, so a restart after a stop
     // that gave up waiting never leaves two workers polling.
     uint64_t workerSerial = 0;
-    // Workers that stopWorker stopped waiting for. The next worker joins them before its first pass, so
-    // passes never overlap; whatever is left is joined when the loader shuts down.
+    // Workers that stopWorker stopped waiting for. The next worker waits until they have ended before its
+    // first pass, so passes never overlap, and then joins them; whatever is left is joined (or, after a read
+    // that does not return, let go) when the loader shuts down.
     std::vector<std::thread> retired;
-    bool idle = false; // the current worker waits for its next pass
+    int liveWorkers = 0; // worker threads started and not yet at their last act
+    bool idle = false;   // the current worker waits for its next pass
+    bool inPass = false; // some worker is inside a pass (never more than one)
+    Clock::time_point passStarted;
+    bool codeKept = false; // keepCodeMapped has run
     uint64_t passesDone = 0;
 
     DiscoveryCache cache; // worker thread only, outside the lock
@@ -65,6 +72,8 @@ struct SliceLoader::State {
     void loadOnce();
     // Any thread: stop every worker and wait for all of them without a time limit.
     void shutdown();
+    // Any thread: the same, but without waiting past the bound; true when every worker ended.
+    bool shutdownWithinBound();
 
     bool shouldStopUnlocked(uint64_t serial) const { return stopRequested || serial != workerSerial; }
 };
@@ -73,25 +82,27 @@ void SliceLoader::State::workerMain(uint64_t serial) {
     platform::nameCurrentThread("glowbound-slice");
     if (options.workerStarting)
         options.workerStarting();
-    std::vector<std::thread> predecessors;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        predecessors.swap(retired);
-    }
-    for (std::thread& t : predecessors) {
-        if (t.get_id() != std::this_thread::get_id()) {
-            t.join(); // an older worker still inside its pass finishes it first
-            continue;
-        }
-        // A stop gave up on this worker before it even got here; whoever comes next joins it.
-        std::lock_guard<std::mutex> guard(lock);
-        retired.push_back(std::move(t));
-    }
 
     std::unique_lock<std::mutex> guard(lock);
+    // An older worker that a stop gave up on may still be inside its pass: it finishes first, since passes
+    // never overlap. Waiting on the condition rather than in a join lets a stop end this worker at once even
+    // while the older one hangs in a read.
+    wake.wait(guard, [&] { return shouldStopUnlocked(serial) || liveWorkers == 1; });
+    if (!shouldStopUnlocked(serial)) {
+        // Every older worker has left its body (a stop that gave up on this one would have stopped it above).
+        std::vector<std::thread> ended;
+        ended.swap(retired);
+        guard.unlock();
+        for (std::thread& t : ended)
+            t.join();
+        guard.lock();
+    }
+
     for (;;) {
         if (shouldStopUnlocked(serial))
             break;
+        inPass = true;
+        passStarted = Clock::now();
         guard.unlock();
         try {
             loadOnce();
@@ -99,6 +110,7 @@ void SliceLoader::State::workerMain(uint64_t serial) {
             // A failed pass (an exhausted allocation, say) changes nothing; the next one tries again.
         }
         guard.lock();
+        inPass = false;
         ++passesDone;
         wake.notify_all();
         if (shouldStopUnlocked(serial))
@@ -110,6 +122,7 @@ void SliceLoader::State::workerMain(uint64_t serial) {
         wake.wait_until(guard, deadline, [&] { return shouldStopUnlocked(serial) || reloadRequested; });
         idle = false;
     }
+    --liveWorkers;
     if (serial == workerSerial)
         running = false;
     wake.notify_all();
@@ -138,8 +151,11 @@ void SliceLoader::State::loadOnce() {
     auto fresh = std::make_shared<SliceSet>(); // one allocation for the set and its reference count
     if (!choice.path.empty() && choice.stamp != 0) {
         std::string text;
-        if (!options.readFile(choice.path, text, kMaxPresetBytes) || !readPreset(text, *fresh)) {
-            // The last good set stays; the path and stamp are not recorded, so the next pass reads it again.
+        // A typed path that names a folder, a named pipe or a device is never opened: it could hold the pass
+        // for ever. It fails like an unreadable file.
+        if (choice.kind != platform::FileKind::Plain ||
+            !options.readFile(choice.path, text, kMaxPresetBytes) || !readPreset(text, *fresh)) {
+            // The last good set stays; the path and stamp are not recorded, so the next pass looks again.
             std::lock_guard<std::mutex> guard(lock);
             wake.notify_all();
             return;
@@ -171,13 +187,42 @@ void SliceLoader::State::shutdown() {
         if (worker.joinable())
             workers.push_back(std::move(worker));
     }
-    // Newest first: it may be joining the older ones itself.
-    for (auto it = workers.rbegin(); it != workers.rend(); ++it)
-        it->join();
+    for (std::thread& t : workers)
+        t.join();
     std::lock_guard<std::mutex> guard(lock);
     running = false;
     started = false;
     wake.notify_all();
+}
+
+bool SliceLoader::State::shutdownWithinBound() {
+    std::unique_lock<std::mutex> guard(lock);
+    stopRequested = true;
+    wake.notify_all();
+    // A pass gets stopTimeout in all, counted from its start: one that a stop already gave up on is not
+    // waited for a second time.
+    const Clock::time_point now = Clock::now();
+    Clock::time_point deadline = now + options.stopTimeout;
+    if (inPass && passStarted + options.stopTimeout < deadline)
+        deadline = passStarted + options.stopTimeout;
+    wake.wait_until(guard, deadline, [&] { return liveWorkers == 0; });
+    const bool ended = liveWorkers == 0;
+    std::vector<std::thread> workers;
+    workers.swap(retired);
+    if (worker.joinable())
+        workers.push_back(std::move(worker));
+    started = false;
+    if (ended)
+        running = false;
+    wake.notify_all();
+    guard.unlock();
+    for (std::thread& t : workers) {
+        if (ended)
+            t.join(); // every worker has left its body: quick
+        else
+            t.detach(); // one hangs in a read; it ends by itself, with the state left alive for it
+    }
+    return ended;
 }
 
 namespace {
@@ -185,16 +230,22 @@ namespace {
 std::atomic<SliceLoader*> processLoader{nullptr};
 
 // When the library is unloaded or the process exits, no worker may outlive the code it runs, and the loader
-// goes with the library. The teardown hook normally stopped the worker already; this catches a worker that
-// stopWorker had to leave running, and a host that unloads without the teardown call. On Windows static
-// destructors run under the loader lock, where joining a thread deadlocks, so there the teardown hook alone
-// stops the worker and the loader stays; a running worker holds a reference to the DLL instead, so the DLL is
-// unmapped only after its worker has ended.
+// goes with the library. The teardown hook normally stopped the worker already; this catches a host that
+// unloads without the teardown call, and the process exit. Neither waits on a read that does not return for
+// longer than the stop's bound: such a worker is let go, and the loader stays for it. The code stays too:
+// once a pass ran past the bound, stopWorker or the next frame's startWorker kept the library mapped, so the
+// host's unload runs no destructor and this runs only at process exit. (A host that unloads without the
+// teardown call within the bound of a read starting to hang is the one case left: its unload unmaps the code
+// regardless.) On Windows static destructors run under the loader lock, where joining a thread deadlocks, so
+// there the teardown hook alone stops the worker and the loader stays; a running worker holds a reference to
+// the DLL instead, so the DLL is unmapped only after its worker has ended, and the process exit ends the
+// worker before any destructor runs.
 struct UnloadGuard {
     ~UnloadGuard() {
 #ifndef _WIN32
-        if (SliceLoader* loader = processLoader.exchange(nullptr)) {
-            loader->shutdown();
+        SliceLoader* loader = processLoader.load(std::memory_order_acquire);
+        if (loader && loader->shutdownWithinBound()) {
+            processLoader.store(nullptr, std::memory_order_release);
             delete loader;
         }
 #endif
@@ -208,8 +259,15 @@ SliceLoader& SliceLoader::instance() {
     SliceLoader* loader = processLoader.load(std::memory_order_acquire);
     if (loader)
         return *loader;
+    return instance(Options{});
+}
+
+SliceLoader& SliceLoader::instance(Options firstUse) {
+    SliceLoader* loader = processLoader.load(std::memory_order_acquire);
+    if (loader)
+        return *loader;
     // First use. Creating a loader starts nothing, so a thread that loses the race just drops its own.
-    auto* created = new SliceLoader(Options{});
+    auto* created = new SliceLoader(std::move(firstUse));
     if (processLoader.compare_exchange_strong(loader, created, std::memory_order_acq_rel))
         return *created;
     delete created;
@@ -226,11 +284,24 @@ void SliceLoader::shutdown() {
     state_->shutdown();
 }
 
+bool SliceLoader::shutdownWithinBound() {
+    return state_->shutdownWithinBound();
+}
+
 void SliceLoader::startWorker() {
     State& s = *state_;
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (s.started)
+    std::unique_lock<std::mutex> guard(s.lock);
+    if (s.started) {
+        // A pass past the stop's bound may be a read that never returns. Keeping the code mapped now, while
+        // the host still holds the library, means no unload can pull it from under that worker, with or
+        // without the teardown call.
+        if (!s.inPass || s.codeKept || Clock::now() - s.passStarted < s.options.stopTimeout)
+            return;
+        s.codeKept = true;
+        guard.unlock();
+        s.options.keepCodeMapped();
         return;
+    }
     s.stopRequested = false;
     s.started = true;
     if (s.worker.joinable())
@@ -252,6 +323,7 @@ void SliceLoader::startWorker() {
                 &start);
         });
         s.running = true;
+        ++s.liveWorkers;
     } catch (const std::system_error&) {
         s.running = false; // failed to start: started stays true, so no later call tries again
     }
@@ -291,18 +363,20 @@ void SliceLoader::stopWorker() {
     s.wake.wait_until(guard, deadline, [&] { return !s.running; });
     const bool finished = !s.running;
     std::thread handle = std::move(s.worker);
-    guard.unlock();
-    if (handle.joinable()) {
-        if (finished) {
-            handle.join();
-        } else {
-            // Still inside a pass: it ends at its next wait. Kept rather than detached, so that the next
-            // worker and the unload can wait for it.
-            guard.lock();
-            s.retired.push_back(std::move(handle));
-            guard.unlock();
-        }
+    bool keepCode = false;
+    if (!finished && handle.joinable()) {
+        // Still inside a pass, maybe a read that never returns: it ends at its next wait. Kept rather than
+        // detached, so that the next worker and the unload can wait for it; and the host is about to unload
+        // the library, so its code stays mapped for this worker from now on.
+        s.retired.push_back(std::move(handle));
+        keepCode = !s.codeKept;
+        s.codeKept = true;
     }
+    guard.unlock();
+    if (keepCode)
+        s.options.keepCodeMapped();
+    if (handle.joinable())
+        handle.join();
     guard.lock();
     s.started = false;
 }

@@ -21,27 +21,42 @@ public:
         std::function<std::string()> documentsFolder;
         std::function<bool(const std::string& path, std::string& out, size_t cap)> readFile;
         std::chrono::milliseconds pollInterval{1000}; // idle time between two passes
-        std::chrono::milliseconds stopTimeout{3000};  // how long stopWorker waits for a busy worker
+        std::chrono::milliseconds stopTimeout{3000};  // how long a stop or an unload waits for a busy worker
         std::function<void()> workerStarting;         // run first on every new worker thread (tests)
+        // Keeps the library's code mapped for a worker that may outlive the host's hold on it, once a pass
+        // has run past stopTimeout; run at most once. Empty: the platform's own.
+        std::function<void()> keepCodeMapped;
     };
 
     // The one loader of the process, created on first use; it goes only with the library (or the process).
     static SliceLoader& instance();
+    // The same; when this call is the first use, the loader is made with these services (tests that drive a
+    // library's own loader).
+    static SliceLoader& instance(Options firstUse);
 
     // A loader of its own (tests); instance() is the one the plugin uses.
     explicit SliceLoader(Options options);
     // Stops its worker and waits for every worker it ever started, however long their passes take.
     ~SliceLoader();
 
-    void startWorker(); // render thread: make sure the worker runs
+    // Render thread, every frame: make sure the worker runs. Once a pass has run past stopTimeout, the first
+    // call after that keeps the library's code mapped (keepCodeMapped), while the host still holds it.
+    void startWorker();
     void
     setPresetPath(const std::string& path); // render thread: trimmed "Preset File" text; empty = discovery
     void requestReload();                   // render thread: force the next pass
     SliceSetHandle currentSet();            // any thread: the published set (never null)
-    void stopWorker();                      // teardown: stop the worker, waiting at most stopTimeout
+    // Teardown: stop the worker, waiting at most stopTimeout. A worker still inside its pass then (a read
+    // that does not return) is left to end by itself, and the library's code is kept mapped for it.
+    void stopWorker();
     // Any thread: stop the worker and wait, without a time limit, until every worker this loader ever started
-    // has ended. Library unload and destruction; a later startWorker starts afresh.
+    // has ended. Destruction; a later startWorker starts afresh.
     void shutdown();
+    // Library unload and process exit: stop the worker and wait until every worker has ended, but never past
+    // stopTimeout after the start of the pass in flight (or after this call, when none is). True when all
+    // ended and were joined. False when one is still inside its pass: the workers are let go, and the loader
+    // must stay alive for them.
+    bool shutdownWithinBound();
 
     // Observation for tests and tools; each waits on the loader's own condition, at most limit.
     bool isStarted();

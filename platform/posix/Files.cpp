@@ -1,11 +1,13 @@
-// File-system services on POSIX systems: stat, readdir and stdio stand in for the Windows shell calls.
+// File-system services on POSIX systems: stat, readdir and plain reads stand in for the Windows shell calls.
 #include "platform/Files.h"
 #include "platform/FileNames.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -26,46 +28,61 @@ std::string joinPath(const std::string& base, const std::string& name) {
     return base + '/' + name;
 }
 
-int64_t fileStamp(const std::string& path) {
+FileStatus fileStatus(const std::string& path) {
     struct stat info;
     if (path.empty() || ::stat(path.c_str(), &info) != 0)
-        return 0;
+        return FileStatus{};
     // Same meaning as a Windows last-write FILETIME, so stamps compare alike on both systems.
     const int64_t stamp = (int64_t(info.st_mtim.tv_sec) + kUnixEpochInFiletimeSeconds) * 10000000LL +
                           int64_t(info.st_mtim.tv_nsec) / 100;
-    return stamp == 0 ? 1 : stamp;
+    return FileStatus{S_ISREG(info.st_mode) ? FileKind::Plain : FileKind::Other, stamp == 0 ? 1 : stamp};
+}
+
+int64_t fileStamp(const std::string& path) {
+    return fileStatus(path).stamp;
 }
 
 bool readWholeFile(const std::string& path, std::string& out, size_t cap) {
     out.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rbe");
-    if (!file)
+    // A named pipe, a terminal or a socket could hold the open or a read for ever: only plain files are read.
+    if (fileStatus(path).kind != FileKind::Plain)
+        return false;
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, and the path may have become one since the
+    // look; O_NOCTTY keeps a terminal from becoming the host's.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return false;
     struct stat info;
-    if (::fstat(fileno(file), &info) == 0) {
-        // A folder opens fine here but is no file to read.
-        if (S_ISDIR(info.st_mode)) {
-            std::fclose(file);
-            return false;
-        }
-        if (info.st_size > 0 && size_t(info.st_size) <= cap)
-            out.reserve(size_t(info.st_size));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
     }
+    // What was opened is a plain file: read it the ordinary way.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (info.st_size > 0 && uint64_t(info.st_size) <= cap)
+        out.reserve(size_t(info.st_size));
     std::string block(kReadBlock, '\0');
+    bool complete = true;
     for (;;) {
-        const size_t got = std::fread(&block[0], 1, kReadBlock, file);
+        const ssize_t got = ::read(fd, &block[0], kReadBlock);
+        if (got < 0 && errno == EINTR)
+            continue;
+        // A read error is no end of file: half a preset must not pass for the whole of it.
+        if (got < 0) {
+            complete = false;
+            break;
+        }
         if (got == 0)
             break;
-        if (out.size() + got > cap) {
-            std::fclose(file);
-            out.clear();
-            return false;
+        if (out.size() + size_t(got) > cap) {
+            complete = false;
+            break;
         }
-        out.append(block.data(), got);
+        out.append(block.data(), size_t(got));
     }
-    // A read error is no end of file: half a preset must not pass for the whole of it.
-    const bool complete = !std::ferror(file);
-    std::fclose(file);
+    ::close(fd);
     if (!complete)
         out.clear();
     return complete;
@@ -84,9 +101,8 @@ std::vector<std::string> listFiles(const std::string& folder, const std::string&
         const std::string name = entry->d_name;
         if (!lowerExtension.empty() && !endsWithIgnoringCase(name, lowerExtension))
             continue;
-        // Folders never count, whatever their names end with; this also drops "." and "..".
-        struct stat info;
-        if (::stat(joinPath(folder, name).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        // Only plain files count, whatever the others' names end with; this also drops "." and "..".
+        if (fileStatus(joinPath(folder, name)).kind != FileKind::Plain)
             continue;
         names.push_back(name);
     }

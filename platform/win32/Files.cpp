@@ -11,8 +11,6 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include <cstdio>
-
 #include "platform/FileNames.h"
 #include "platform/Files.h"
 
@@ -65,36 +63,62 @@ std::string joinPath(const std::string& base, const std::string& name) {
     return base + '\\' + name;
 }
 
-int64_t fileStamp(const std::string& path) {
+FileStatus fileStatus(const std::string& path) {
+    if (path.empty())
+        return FileStatus{};
+    // Asking about a pipe's attributes opens it, and a device is never a preset: neither is looked at.
+    if (namesWindowsDevice(path))
+        return FileStatus{FileKind::Other, 1};
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(utf8ToWide(path).c_str(), GetFileExInfoStandard, &data))
-        return 0;
+        return FileStatus{};
     const int64_t stamp = int64_t(uint64_t(data.ftLastWriteTime.dwLowDateTime) |
                                   (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32));
+    const bool plain = (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
     // Every existing file gets a non-zero stamp; 0 stays reserved for "missing".
-    return stamp == 0 ? 1 : stamp;
+    return FileStatus{plain ? FileKind::Plain : FileKind::Other, stamp == 0 ? 1 : stamp};
+}
+
+int64_t fileStamp(const std::string& path) {
+    return fileStatus(path).stamp;
 }
 
 bool readWholeFile(const std::string& path, std::string& out, size_t cap) {
     out.clear();
-    FILE* file = _wfopen(utf8ToWide(path).c_str(), L"rb");
-    if (!file)
+    if (fileStatus(path).kind != FileKind::Plain)
         return false;
+    // Shared for reading, writing and deleting, so the host can save or replace the file meanwhile.
+    HANDLE file = CreateFileW(utf8ToWide(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    // The path may name something else by now: only a file on a disk is read.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return false;
+    }
+    LARGE_INTEGER size;
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0 && uint64_t(size.QuadPart) <= cap)
+        out.reserve(size_t(size.QuadPart));
     std::string block(kReadBlock, '\0');
+    bool complete = true;
     for (;;) {
-        const size_t got = fread(&block[0], 1, kReadBlock, file);
+        DWORD got = 0;
+        // A read error is no end of file: half a preset must not pass for the whole of it.
+        if (!ReadFile(file, &block[0], DWORD(kReadBlock), &got, nullptr)) {
+            complete = false;
+            break;
+        }
         if (got == 0)
             break;
         if (out.size() + got > cap) {
-            fclose(file);
-            out.clear();
-            return false;
+            complete = false;
+            break;
         }
         out.append(block.data(), got);
     }
-    // A read error is no end of file: half a preset must not pass for the whole of it.
-    const bool complete = !ferror(file);
-    fclose(file);
+    CloseHandle(file);
     if (!complete)
         out.clear();
     return complete;
@@ -108,8 +132,8 @@ std::vector<std::string> listFiles(const std::string& folder, const std::string&
         return names;
     const std::string lowerExtension = lowerAscii(extension);
     do {
-        // Folders never count, whatever their names end with; this also drops "." and "..".
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        // Only plain files count, whatever the others' names end with; this also drops "." and "..".
+        if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
             continue;
         std::string name = wideToUtf8(entry.cFileName);
         if (lowerExtension.empty() || endsWithIgnoringCase(name, lowerExtension))

@@ -21,4 +21,8 @@ void runLibraryThread(void (*body)(void*), void* context) {
     FreeLibraryAndExitThread(self, 0);
 }
 
+void keepLibraryMappedForThreads() {
+    // runLibraryThread's reference already keeps the DLL mapped for as long as the thread runs.
+}
+
 } // namespace platform

@@ -1,14 +1,28 @@
 // The file services under the slice source: path joins, change stamps, capped reads, listings, Documents.
 #include "platform/Files.h"
+#include "platform/FileNames.h"
 
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -104,7 +118,171 @@ TEST(Files, ListFilesByExtension) {
     EXPECT_TRUE(listFiles(tree.path("missing"), ".xml").empty());
 }
 
+TEST(Files, WindowsDevicePathsAreKnownByTheirSpelling) {
+    struct Case {
+        const char* path;
+        bool device;
+    };
+    const Case cases[] = {
+        {"\\\\.\\pipe\\show", true},
+        {"//./pipe/show", true},
+        {"\\\\.\\COM3", true},
+        {"\\\\.\\C:\\show.xml", true}, // the device namespace as a whole
+        {"\\\\?\\GLOBALROOT\\Device\\NamedPipe\\show", true},
+        {"\\\\?\\pipe\\show", true},
+        {"\\\\?\\C:\\Shows\\show.xml", false},
+        {"\\\\?\\UNC\\server\\share\\show.xml", false},
+        {"\\\\?\\UNC\\server\\pipe\\show", true},
+        {"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-000000000000}\\show.xml", false},
+        {"\\\\server\\share\\show.xml", false},
+        {"\\\\server\\PIPE\\show", true},
+        {"\\\\server\\IPC$\\show", true},
+        {"NUL", true},
+        {"con", true},
+        {"C:\\Shows\\nul.xml", true},
+        {"C:\\Shows\\AUX .xml", true},
+        {"C:NUL", true},
+        {"D:/Shows/com7.txt", true},
+        {"lpt0", true},
+        {"CONOUT$", true},
+        {"C:\\Shows\\com10.xml", false},
+        {"C:\\Shows\\console.xml", false},
+        {"C:\\NUL\\show.xml", false}, // only the last part counts
+        {"C:\\Shows\\show.xml", false},
+        {"show.xml", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(namesWindowsDevice(c.path), c.device) << c.path;
+}
+
 #ifndef _WIN32
+constexpr std::chrono::seconds kReadBound{5}; // never reached when things work
+
+// Entries that a typed path or a presets folder can hold besides plain files, made in a tree, with what was
+// written into the pipe and the terminal still waiting there unread.
+class NonPlainEntries {
+public:
+    static constexpr int kWaiting = 32; // bytes written into the pipe and the terminal
+
+    explicit NonPlainEntries(const TempTree& tree) {
+        // A named pipe with a writer (the test itself) that never closes: a read of it would never end.
+        const std::string pipe = tree.path("pipe.xml");
+        if (::mkfifo(pipe.c_str(), 0600) == 0)
+            pipeFd_ = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+        if (pipeFd_ >= 0 && ::write(pipeFd_, kPreset, kWaiting) == kWaiting)
+            names_.push_back("pipe.xml");
+        if (::symlink(pipe.c_str(), tree.path("to-pipe.xml").c_str()) == 0)
+            names_.push_back("to-pipe.xml");
+        // A terminal: reading it waits for a line typed there.
+        masterFd_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (masterFd_ >= 0 && ::grantpt(masterFd_) == 0 && ::unlockpt(masterFd_) == 0) {
+            terminal_ = ::ptsname(masterFd_);
+            if (::symlink(terminal_.c_str(), tree.path("terminal.xml").c_str()) == 0 &&
+                ::write(masterFd_, kPreset, kWaiting - 1) == kWaiting - 1 && ::write(masterFd_, "\n", 1) == 1)
+                names_.push_back("terminal.xml");
+        }
+        // A socket, a folder and a character device.
+        socketFd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socket = tree.path("socket.xml");
+        if (socketFd_ >= 0 && socket.size() < sizeof(address.sun_path)) {
+            socket.copy(address.sun_path, socket.size());
+            if (::bind(socketFd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+                names_.push_back("socket.xml");
+        }
+        tree.folder("folder.xml");
+        names_.push_back("folder.xml");
+        if (::symlink("/dev/null", tree.path("null.xml").c_str()) == 0)
+            names_.push_back("null.xml");
+    }
+    ~NonPlainEntries() { release(); }
+
+    // Closes every end the test holds, which lets a read stuck on one of them return.
+    void release() {
+        for (int* fd : {&pipeFd_, &masterFd_, &socketFd_}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+
+    const std::vector<std::string>& names() const { return names_; }
+    bool has(const std::string& name) const {
+        return std::find(names_.begin(), names_.end(), name) != names_.end();
+    }
+
+    int waitingInPipe() const { return waiting(pipeFd_); }
+    int waitingInTerminal() const {
+        const int slave = ::open(terminal_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        const int n = waiting(slave);
+        if (slave >= 0)
+            ::close(slave);
+        return n;
+    }
+
+private:
+    static constexpr const char* kPreset = "<ScreenSetup><screens/></ScreenSetup>";
+    // A terminal takes a written line in a moment later: wait (within the bound) until something is there.
+    static int waiting(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        int n = -1;
+        return fd >= 0 && ::poll(&p, 1, 5000) >= 0 && ::ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+    }
+
+    std::vector<std::string> names_;
+    std::string terminal_;
+    int pipeFd_ = -1;
+    int masterFd_ = -1;
+    int socketFd_ = -1;
+};
+
+TEST(Files, OnlyPlainFilesAreEverRead) {
+    TempTree tree;
+    NonPlainEntries entries(tree);
+    for (const std::string& name : entries.names()) {
+        SCOPED_TRACE(name);
+        const std::string path = tree.path(name);
+        const FileStatus status = fileStatus(path);
+        EXPECT_EQ(status.kind, FileKind::Other);
+        EXPECT_NE(status.stamp, 0) << "it exists all the same";
+        EXPECT_EQ(fileStamp(path), status.stamp);
+        // On a thread of its own, so a read that hangs fails the test rather than holding it.
+        std::promise<bool> read;
+        std::future<bool> result = read.get_future();
+        std::thread reader([&] {
+            std::string out = "stale";
+            const bool ok = readWholeFile(path, out, 1 << 20);
+            read.set_value(ok || !out.empty());
+        });
+        if (result.wait_for(kReadBound) != std::future_status::ready) {
+            ADD_FAILURE() << "the read hangs";
+            entries.release();
+        } else {
+            EXPECT_FALSE(result.get()) << "nothing comes back";
+        }
+        reader.join();
+    }
+    for (const char* always : {"pipe.xml", "to-pipe.xml", "socket.xml", "folder.xml", "null.xml"})
+        EXPECT_TRUE(entries.has(always)) << always << " could not be made";
+    EXPECT_EQ(entries.waitingInPipe(), NonPlainEntries::kWaiting) << "nothing was taken from the pipe";
+    if (entries.has("terminal.xml")) {
+        EXPECT_EQ(entries.waitingInTerminal(), NonPlainEntries::kWaiting) << "nor from the terminal";
+    }
+
+    const std::string plain = tree.write("plain.xml", "x");
+    ASSERT_EQ(::symlink(plain.c_str(), tree.path("to-plain.xml").c_str()), 0);
+    for (const char* name : {"plain.xml", "to-plain.xml"})
+        EXPECT_EQ(fileStatus(tree.path(name)).kind, FileKind::Plain) << name;
+    EXPECT_EQ(fileStatus(tree.path("missing.xml")).kind, FileKind::Missing);
+    EXPECT_EQ(fileStatus(tree.path("missing.xml")).stamp, 0);
+    std::vector<std::string> listed = listFiles(tree.root(), ".xml");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"plain.xml", "to-plain.xml"}))
+        << "a listing takes plain files alone";
+}
+
 // Sets or clears an environment variable for the life of the object.
 class ScopedEnv {
 public:

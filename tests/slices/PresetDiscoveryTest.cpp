@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +33,8 @@ std::string withScreens(const std::string& presetFile = "") {
            "<v x=\"9\" y=\"9\"/></InputRect></Slice></layers></Screen></screens></ScreenSetup></XmlState>";
 }
 const std::string kGarbage = "this is not an Advanced Output file at all";
+// The text of a tree entry that is made a named pipe instead of a file (POSIX only).
+const std::string kNamedPipe = "<named pipe>";
 
 struct TreeFile {
     std::string path; // relative to the Documents folder; a trailing "/" makes a folder
@@ -48,7 +51,7 @@ struct DiscoveryCase {
 
 std::vector<DiscoveryCase> discoveryCases() {
     const long long t = 1700000000;
-    return {
+    std::vector<DiscoveryCase> cases = {
         {"NothingAnywhere", {{kPresets + "Show.xml", withScreens(), t}}, "", ""},
         {"TypedPathWinsOverEverything",
          {{kArenaPrefs, withScreens(), t},
@@ -149,10 +152,45 @@ std::vector<DiscoveryCase> discoveryCases() {
          "",
          kPresets + "New.xml"},
     };
+#ifndef _WIN32
+    // Named pipes (made now, so newer than every file here) are passed over as if missing, and never opened:
+    // an open or a read of one would wait for a writer.
+    const std::vector<DiscoveryCase> pipes = {
+        {"PipeForPreferencesIsPassedOver",
+         {{kArenaPrefs, kNamedPipe, 0}, {"Resolume Arena/preferences/AdvancedOutput.xml", withScreens(), t}},
+         "",
+         "Resolume Arena/preferences/AdvancedOutput.xml"},
+        {"PipeForTheNamedPresetIsMissing",
+         {{kArenaPrefs, prefsNaming("Show"), t},
+          {kPresets + "Show.xml", kNamedPipe, 0},
+          {kPresets + "Other.xml", withScreens(), t + 1}},
+         "",
+         kPresets + "Other.xml"},
+        {"PipeAmongThePresetsIsPassedOver",
+         {{kArenaPrefs, withScreens(), t}, {kPresets + "Newest.xml", kNamedPipe, 0}},
+         "",
+         kArenaPrefs},
+        {"TypedPipeIsStillTheChoice",
+         {{kArenaPrefs, withScreens(), t}, {"Elsewhere/pipe.xml", kNamedPipe, 0}},
+         "Elsewhere/pipe.xml",
+         "Elsewhere/pipe.xml"},
+    };
+    cases.insert(cases.end(), pipes.begin(), pipes.end());
+#endif
+    return cases;
 }
 
 void build(const TempTree& tree, const std::vector<TreeFile>& files) {
     for (const TreeFile& f : files) {
+#ifndef _WIN32
+        if (f.text == kNamedPipe) {
+            const size_t slash = f.path.rfind('/');
+            if (slash != std::string::npos)
+                tree.folder(f.path.substr(0, slash));
+            ASSERT_EQ(::mkfifo(tree.path(f.path).c_str(), 0600), 0) << f.path;
+            continue;
+        }
+#endif
         if (!f.path.empty() && f.path.back() == '/') {
             const std::string folder = f.path.substr(0, f.path.size() - 1);
             tree.folder(folder);
@@ -309,6 +347,34 @@ TEST(Discovery, DeletedNamedPresetStaysChosenWithStampZero) {
     tree.touch(kArenaPrefs, t + 1);
     choice = choosePresetFile("", cache, tree.root());
     EXPECT_EQ(choice.path, tree.path(kPresets + "B.xml"));
+}
+
+// The choice says what its path names, so the loader opens nothing but plain files: discovery only ever
+// chooses plain files, a typed path can name anything.
+TEST(Discovery, TheChoiceSaysWhatItsPathNames) {
+    TempTree tree;
+    const long long t = 1700000000;
+    build(tree,
+          {{kArenaPrefs, withScreens(), t}, {"typed.xml", withScreens(), t}, {"typed-folder.xml/", "", t}});
+    DiscoveryCache cache;
+    using platform::FileKind;
+    struct Case {
+        std::string requested;
+        FileKind kind;
+    };
+    std::vector<Case> cases = {{"", FileKind::Plain},
+                               {tree.path("typed.xml"), FileKind::Plain},
+                               {tree.path("typed-folder.xml"), FileKind::Other},
+                               {tree.path("missing.xml"), FileKind::Missing}};
+#ifndef _WIN32
+    build(tree, {{"typed-pipe.xml", kNamedPipe, 0}});
+    cases.push_back({tree.path("typed-pipe.xml"), FileKind::Other});
+#endif
+    for (const Case& c : cases) {
+        const fx::PresetChoice choice = choosePresetFile(c.requested, cache, tree.root());
+        EXPECT_EQ(choice.kind, c.kind) << "\"" << c.requested << "\"";
+        EXPECT_EQ(choice.stamp == 0, c.kind == FileKind::Missing) << "\"" << c.requested << "\"";
+    }
 }
 
 // With no Documents folder the candidates are looked up relative to the current folder.

@@ -10,11 +10,18 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -93,6 +100,7 @@ protected:
         };
         options.pollInterval = poll;
         options.stopTimeout = stopTimeout;
+        options.keepCodeMapped = [this] { ++codeKept; };
         loader = std::make_unique<SliceLoader>(options);
     }
 
@@ -118,6 +126,7 @@ protected:
     std::atomic<int> readsInFlight{0};
     std::atomic<int> maxReadsInFlight{0};
     std::atomic<bool> throwOnNextRead{false};
+    std::atomic<int> codeKept{0};        // calls of keepCodeMapped
     std::unique_ptr<Gate> gate;          // holds reads of files named "slow"
     std::unique_ptr<Gate> startGate;     // holds every new worker before it does anything
     std::unique_ptr<SliceLoader> loader; // last: destroyed (and its workers joined) first
@@ -326,6 +335,7 @@ TEST_F(LoaderTest, StopJoinsAndRestartKeepsTheState) {
     loader->stopWorker();
     loader->stopWorker();
     EXPECT_FALSE(loader->isRunning());
+    EXPECT_EQ(codeKept, 0) << "stops that join their worker keep no code mapped";
 }
 
 // A stop that gave up on a worker inside a long read, then a quick restart: the old worker finishes its pass
@@ -395,6 +405,97 @@ TEST_F(LoaderTest, ShutdownWaitsForAGivenUpWorker) {
     opener.join();
     EXPECT_FALSE(loader->isRunning());
     EXPECT_EQ(readsInFlight, 0);
+}
+
+// A typed path that names no plain file is never handed to the read service: the last good set stays, and
+// every pass looks at the path again, so a file saved there later is read.
+TEST_F(LoaderTest, TypedPathThatIsNoPlainFileIsNeverRead) {
+    struct Case {
+        const char* entry; // made in the tree, typed into "Preset File"
+        std::function<void(const std::string&)> make;
+        std::function<void(const std::string&)> remove;
+    };
+    std::vector<Case> cases = {
+        {"typed-folder.xml", [this](const std::string& p) { tree.folder(p); },
+         [](const std::string& path) {
+#ifdef _WIN32
+             RemoveDirectoryW(platform::utf8ToWide(path).c_str());
+#else
+             ::rmdir(path.c_str());
+#endif
+         }},
+    };
+#ifndef _WIN32
+    cases.push_back({"typed-pipe.xml", [this](const std::string& p) { ::mkfifo(tree.path(p).c_str(), 0600); },
+                     [](const std::string& path) { ::unlink(path.c_str()); }});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        make(1ms);
+        const std::string entry = c.entry;
+        startWith(tree.write("show.xml", preset({"Good"}), 1700000000));
+        ASSERT_EQ(version(), 2);
+        c.make(entry);
+        const int readsBefore = reads;
+        loader->setPresetPath(tree.path(entry));
+        ASSERT_TRUE(loader->waitUntilSettled(kBound));
+        waitForAFullPass();
+        EXPECT_EQ(reads, readsBefore) << "nothing was read";
+        EXPECT_EQ(version(), 2);
+        EXPECT_EQ(loader->currentSet()->slices.at(0).name, "Good") << "the last good set stays";
+
+        // A pass between the two steps may see nothing there and publish the empty set first.
+        c.remove(tree.path(entry));
+        tree.write(entry, preset({"Saved"}), 1700000100);
+        ASSERT_TRUE(loader->waitForSet(
+            [](const SliceSet& s) { return !s.slices.empty() && s.slices[0].name == "Saved"; }, kBound));
+        loader.reset();
+        tree.remove("show.xml");
+        tree.remove(entry);
+    }
+}
+
+// A stop that gives up on a worker hung in a read keeps the library's code mapped for it, once. A worker
+// started after it waits for the hung one, but a stop still ends that one without waiting for the hung one.
+// The slow file loads once its read comes back.
+TEST_F(LoaderTest, StopThatGivesUpKeepsTheCodeMappedAndTheSlowFileStillLoads) {
+    gate = std::make_unique<Gate>();
+    make(kNoPolling, 20ms);
+    loader->setPresetPath(tree.write("slow.xml", preset({"Slow"}), 1700000000));
+    loader->startWorker();
+    ASSERT_TRUE(gate->waitForArrivals(1, kBound));
+    loader->stopWorker();
+    EXPECT_TRUE(loader->isRunning()) << "still inside its read";
+    EXPECT_EQ(codeKept, 1);
+
+    loader->startWorker();
+    loader->stopWorker();
+    EXPECT_TRUE(loader->waitUntilSettled(kBound));
+    EXPECT_FALSE(loader->isRunning()) << "the waiting worker ended while the hung one still hangs";
+    EXPECT_EQ(codeKept, 1) << "kept once";
+
+    gate->open();
+    ASSERT_TRUE(loader->waitForSet(
+        [](const SliceSet& s) { return !s.slices.empty() && s.slices[0].name == "Slow"; }, kBound));
+    EXPECT_EQ(reads, 1) << "the stopped worker read nothing";
+}
+
+// A frame that finds a pass running past the stop's bound keeps the code mapped while the host still holds
+// the library, so that even an unload without the teardown call leaves the worker its code.
+TEST_F(LoaderTest, FrameDuringAPassPastTheBoundKeepsTheCodeMapped) {
+    gate = std::make_unique<Gate>();
+    make(kNoPolling, 20ms);
+    loader->setPresetPath(tree.write("slow.xml", preset({"Slow"}), 1700000000));
+    loader->startWorker();
+    ASSERT_TRUE(gate->waitForArrivals(1, kBound));
+    std::this_thread::sleep_for(40ms);
+    loader->startWorker(); // what every frame does
+    EXPECT_EQ(codeKept, 1);
+    loader->startWorker();
+    EXPECT_EQ(codeKept, 1) << "kept once";
+    gate->open();
+    ASSERT_TRUE(loader->waitUntilSettled(kBound));
+    EXPECT_EQ(version(), 2);
 }
 
 #ifndef _WIN32
