@@ -85,12 +85,12 @@ class PackReleaseTest(unittest.TestCase):
                 expected = f.read()
             for label, touch, kw in changes:
                 with self.subTest(format=fmt, change=label):
+                    self.inputs.touch(1_000_000_000, exec_mode=0o755, text_mode=0o644)
                     if touch:
                         self.inputs.touch(**touch)
                     second = self.pack("again-" + fmt + "-" + label.replace(" ", "-"), fmt, **kw)
                     with open(second, "rb") as f:
                         self.assertEqual(f.read(), expected)
-                    self.inputs.touch(1_000_000_000, exec_mode=0o755, text_mode=0o644)
 
     def test_tar_entries(self):
         path = self.pack("tar", "tar.gz")
