@@ -78,6 +78,14 @@ grep -q 'Glowbound.so' "$lin/INSTALL.txt" || fail "the Linux INSTALL.txt does no
 
 # ---- the Windows DLL -----------------------------------------------------------------------------------------
 bash "$source_dir/scripts/check-windows-dll.sh" "$win/Glowbound.dll" || fail "the DLL's tables are wrong"
+# A link time in the PE header would make every build of one commit differ.
+python3 - "$win/Glowbound.dll" <<'PY' || fail "Glowbound.dll carries a link time stamp"
+import struct, sys
+
+data = open(sys.argv[1], "rb").read()
+pe = struct.unpack_from("<I", data, 0x3C)[0]
+sys.exit(0 if data[pe:pe + 4] == b"PE\0\0" and struct.unpack_from("<I", data, pe + 8)[0] == 0 else 1)
+PY
 
 # ---- the Linux plugin and tools, run from the unpacked folder ------------------------------------------------
 for tool in glowbound-render glowbound-slices; do
