@@ -76,6 +76,7 @@ dist: deps windows-deps
 	bash scripts/release.sh $(BUILD) $(WIN_BUILD) dist
 
 release: deps windows-deps
+	bash scripts/release.sh --preflight
 	bash .ci/run
 	$(MAKE) dist
 

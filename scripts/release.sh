@@ -5,16 +5,22 @@
 # time stamp from the commit, so the same commit gives the same bytes; the packing runs twice to show it.
 #
 # usage: release.sh LINUX_BUILD WINDOWS_BUILD DIST
+#        release.sh --preflight     only the checks of the tree and VERSION, before a long CI run
 #   (make dist builds both and runs this; make release runs CI first)
 # The tree must be the commit itself; ALLOW_DIRTY=1 packs a changed tree anyway (for trying the packing out).
 # SOURCE_DATE_EPOCH, when set, replaces the commit time (needed outside a git checkout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-[ $# -eq 3 ] || { echo "usage: release.sh LINUX_BUILD WINDOWS_BUILD DIST" >&2; exit 2; }
-linux_build=$1
-win_build=$2
-dist=$3
+preflight=0
+if [ "${1:-}" = --preflight ] && [ $# -eq 1 ]; then
+  preflight=1
+else
+  [ $# -eq 3 ] || { echo "usage: release.sh LINUX_BUILD WINDOWS_BUILD DIST | --preflight" >&2; exit 2; }
+  linux_build=$1
+  win_build=$2
+  dist=$3
+fi
 
 fail() {
   echo "release: $*" >&2
@@ -36,6 +42,11 @@ else
   [ -n "${SOURCE_DATE_EPOCH:-}" ] || fail "not a git checkout: set SOURCE_DATE_EPOCH to the release time"
   epoch=$SOURCE_DATE_EPOCH
   commit="(no git checkout)"
+fi
+
+if [ $preflight = 1 ]; then
+  echo "release: Glowbound $version, commit $commit: ready"
+  exit 0
 fi
 
 # ---- the builds: the kind CI tests, from this VERSION ----------------------------------------------------
@@ -62,11 +73,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The Debian packages that hold the libraries the Linux programs load (names alone when dpkg cannot tell).
+ldconfig=$(command -v ldconfig || echo /sbin/ldconfig)
 runtime_packages() {
   local needed lib path pkg packages=()
   needed=$(for f in "$@"; do readelf -d "$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; done | LC_ALL=C sort -u)
   for lib in $needed; do
-    path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && /x86-64/ { print $NF; exit }')
+    path=$("$ldconfig" -p | awk -v lib="$lib" '$1 == lib && /x86-64/ { print $NF; exit }')
     pkg=""
     if [ -n "$path" ] && command -v dpkg >/dev/null; then
       for candidate in "$path" "$(realpath "$path")" "${path#/usr}" "/usr${path}"; do
