@@ -8,6 +8,8 @@
 #   make fuzz            build and run the preset reader fuzzer for FUZZ_SECONDS
 #   make windows         cross-build the Windows plugin build-win/Glowbound.dll (mingw-w64)
 #   make windows-test    cross-build the Windows tests too and run them under Wine
+#   make dist            pack the Windows and Linux release archives into dist/ from the builds, and check them
+#   make release         CI's whole run (.ci/run), then make dist: the archives users download
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
@@ -23,7 +25,7 @@ endif
 WIN_BUILD ?= build-win
 
 .PHONY: all deps configure demo test test-tsan bench fuzz windows windows-deps windows-configure windows-test \
-	format clean
+	dist release format clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -70,8 +72,18 @@ windows-test: windows
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
+dist: deps windows-deps
+	$(MAKE) all
+	$(MAKE) windows
+	bash scripts/release.sh $(BUILD) $(WIN_BUILD) dist
+
+release: deps windows-deps
+	bash scripts/release.sh --preflight
+	bash .ci/run
+	$(MAKE) dist
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-win
+	rm -rf build build-asan build-tsan build-fuzz build-win dist

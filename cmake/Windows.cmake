@@ -6,6 +6,8 @@
 add_link_options(-static -static-libgcc -static-libstdc++)
 # The plugin ships without symbol tables and without the debug sections of the static runtime.
 add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>:-s>)
+# No link time in the image and export headers: the same commit links to the same bytes.
+add_link_options(-Wl,--no-insert-timestamp)
 
 # ---- Clipper 6.4 from Debian's source package, built once and kept in the build folder -------------------
 set(GLOWBOUND_WIN_CLIPPER_DIR ${CMAKE_BINARY_DIR}/third_party/polyclipping)

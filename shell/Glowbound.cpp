@@ -9,6 +9,8 @@
 
 #include "render/GlLoader.h"
 
+#include "GlowboundVersion.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -65,8 +67,8 @@ ffgl::PluginRegistration makeRegistration() {
     std::memcpy(r.info.uniqueId, "zK3w", 4);
     std::memcpy(r.info.name, "QX7 FX Glowbound", 16); // fills the field: no terminator
     r.info.type = ffgl::TypeEffect;
-    r.extended.versionMajor = 1;
-    r.extended.versionMinor = 0;
+    r.extended.versionMajor = fx::kVersionMajor;
+    r.extended.versionMinor = fx::kVersionMinor;
     r.extended.description =
         "28 animated neon frames around every Advanced Output slice: electric, fire, HUD, "
         "brackets, stripes, EQ. https://glowbound.example";

@@ -4,6 +4,8 @@
 #include "host/Json.h"
 #include "host/PluginHost.h"
 
+#include "GlowboundVersion.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@ namespace {
 
 void usage(FILE* out) {
     std::fputs("usage: glowbound-render --list-params [--json] [PLUGIN]\n"
+               "       glowbound-render --version\n"
                "  PLUGIN defaults to Glowbound.so beside this program.\n",
                out);
     std::fputs(render_tool::usage(), out);
@@ -121,6 +124,10 @@ int listParams(const std::string& plugin, bool json) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+        std::printf("glowbound-render %s\n", fx::kVersionText);
+        return 0;
+    }
     bool list = false, json = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {

@@ -5,6 +5,8 @@
 #include "tools/glowbound-slices/Outlines.h"
 #include "tools/glowbound-slices/SliceJson.h"
 
+#include "GlowboundVersion.h"
+
 #include <cstdio>
 #include <string>
 
@@ -18,6 +20,7 @@ const char* const kUsage =
     "usage: glowbound-slices FILE\n"
     "       glowbound-slices --discover DOCUMENTS [--preset-file PATH]\n"
     "       glowbound-slices --outlines FILE [--view WxH] [--join] [--radius R] [--set NAME=VALUE ...]\n"
+    "       glowbound-slices --version\n"
     "\n"
     "Prints, as JSON, the slices Glowbound reads from an Advanced Output preset or preferences file.\n"
     "With --discover, first chooses the file as the plugin does, with DOCUMENTS as the Documents folder\n"
@@ -128,6 +131,10 @@ int runDiscover(const Command& command) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("glowbound-slices %s\n", fx::kVersionText);
+        return kExitOk;
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--outlines")
             return fx::tool::runOutlinesCommand(argc, argv);

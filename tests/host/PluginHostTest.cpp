@@ -41,8 +41,8 @@ TEST_F(GlowboundLibrary, Identity) {
     EXPECT_EQ(id.apiMajor, 2u);
     EXPECT_EQ(id.apiMinor, 1u);
     EXPECT_EQ(id.type, uint32_t{ffgl::TypeEffect});
-    EXPECT_EQ(id.versionMajor, 1u);
-    EXPECT_EQ(id.versionMinor, 0u);
+    EXPECT_EQ(std::to_string(id.versionMajor) + "." + std::to_string(id.versionMinor), GLOWBOUND_VERSION_TEXT)
+        << "the plugin version fields carry the release number";
     EXPECT_EQ(
         id.description.rfind("28 animated neon frames around every Advanced Output slice: electric, fire, "
                              "HUD, brackets, stripes, EQ. ",

@@ -83,6 +83,7 @@ std::vector<ToolCase> toolCases() {
         {"TwoFiles", {led, prefs}, 2, {}},
         {"PresetFileWithoutDiscover", {"--preset-file", led}, 2, {}},
         {"Help", {"--help"}, 0, {"usage: glowbound-slices FILE"}},
+        {"Version", {"--version"}, 0, {"glowbound-slices " GLOWBOUND_VERSION_TEXT "\n"}},
         {"DiscoverFollowsThePreferences",
          {"--discover", "@"},
          0,
