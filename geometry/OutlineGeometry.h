@@ -1,5 +1,5 @@
-// The outline geometry of one plugin instance, rebuilt lazily stage by stage when its inputs change: records in,
-// tables out. Uploading and drawing the tables is render/OutlineGeometryGl's work.
+// The outline geometry of one plugin instance, rebuilt lazily stage by stage when its inputs change: records
+// in, tables out. Uploading and drawing the tables is render/OutlineGeometryGl's work.
 #pragma once
 
 #include "geometry/CellGrid.h"

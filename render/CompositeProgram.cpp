@@ -10,7 +10,8 @@ bool buildCompositeProgram(GlProgram& program, std::string* log) {
     return buildProgram(program, shaders::composite, nullptr, log);
 }
 
-void drawComposite(GlProgram& program, GLuint vertexArray, GLuint texture, const float maxUV[2], float opacity) {
+void drawComposite(GlProgram& program, GLuint vertexArray, GLuint texture, const float maxUV[2],
+                   float opacity) {
     glUseProgram(program.id());
     bindTexture(0, texture);
     glUniform1i(program.uniform("uTex"), 0);

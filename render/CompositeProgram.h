@@ -15,6 +15,7 @@ bool buildCompositeProgram(GlProgram& program, std::string* log);
 // Draws the texture's part up to maxUV over the whole viewport at `opacity` (premultiplied: colour and alpha
 // both scale), with the composite program and the attribute-less vertex array. Blending stays as the caller
 // set it.
-void drawComposite(GlProgram& program, GLuint vertexArray, GLuint texture, const float maxUV[2], float opacity);
+void drawComposite(GlProgram& program, GLuint vertexArray, GLuint texture, const float maxUV[2],
+                   float opacity);
 
 } // namespace fx

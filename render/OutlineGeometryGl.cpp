@@ -99,11 +99,11 @@ bool OutlineGeometryGl::uploadGridTextures() {
                                       edges.gridTable.data(), GL_RGBA, GL_FLOAT);
     int32_t rows = 0;
     const std::vector<float> cells = paddedRows(edges.cells, 2, rows);
-    const bool cell =
-        cellTex_.create(kListWidth, rows, GL_RG32F, GL_NEAREST, GL_CLAMP_TO_EDGE, cells.data(), GL_RG, GL_FLOAT);
+    const bool cell = cellTex_.create(kListWidth, rows, GL_RG32F, GL_NEAREST, GL_CLAMP_TO_EDGE, cells.data(),
+                                      GL_RG, GL_FLOAT);
     const std::vector<float> list = paddedRows(edges.list, 1, rows);
-    const bool listed =
-        listTex_.create(kListWidth, rows, GL_R32F, GL_NEAREST, GL_CLAMP_TO_EDGE, list.data(), GL_RED, GL_FLOAT);
+    const bool listed = listTex_.create(kListWidth, rows, GL_R32F, GL_NEAREST, GL_CLAMP_TO_EDGE, list.data(),
+                                        GL_RED, GL_FLOAT);
     return grid && cell && listed;
 }
 

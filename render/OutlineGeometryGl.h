@@ -66,8 +66,9 @@ private:
     GlTexture cellTex_;
     GlTexture listTex_;
     bool unitTableDirty_ = false;
-    bool lastHadGrids_ = false;      // the previous second stage gave some unit a cell grid
-    bool gridUploadFailed_ = false; // a grid texture could not be made: the upload is tried again next refresh
+    bool lastHadGrids_ = false; // the previous second stage gave some unit a cell grid
+    bool gridUploadFailed_ =
+        false; // a grid texture could not be made: the upload is tried again next refresh
 };
 
 } // namespace fx

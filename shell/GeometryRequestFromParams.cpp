@@ -36,7 +36,8 @@ StyleShapeValues styleShapeValues(const ParamStore& params) {
 }
 
 GeometryRequest geometryRequestFromParams(const ParamStore& params, const FrameContext& frame) {
-    GeometryRequest request = makeGeometryRequest(sliceParamValues(params), frame.viewport[2], frame.viewport[3]);
+    GeometryRequest request =
+        makeGeometryRequest(sliceParamValues(params), frame.viewport[2], frame.viewport[3]);
     // The style's constants size the band the geometry covers around each outline.
     const StyleInfo& style = kStyles[styleIndexOf(params.value(row::Style))];
     applyStyleShape(request, {style.periodFactor, style.sizeReach, style.effectReach, style.cornerReach},

@@ -22,8 +22,7 @@ StyleShapeValues styleShapeValues(const ParamStore& params);
 // Render thread, once per frame. Starts the loader's worker (a no-op once it runs), hands it the trimmed
 // "Preset File" text and asks it to reload on a "Reload Slices" press. Loader is fx::SliceLoader, or a
 // stand-in with the same three calls.
-template <class Loader>
-void steerSliceLoader(ParamStore& params, Loader& loader) {
+template <class Loader> void steerSliceLoader(ParamStore& params, Loader& loader) {
     loader.startWorker();
     loader.setPresetPath(trimBlanks(params.textCopy(row::PresetFile)));
     if (params.consumeEvent(row::ReloadSlices)) {

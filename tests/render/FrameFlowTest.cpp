@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/EglContext.h"
 #include "host/FrameRunner.h"
+#include "host/GlContext.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
 #include "tests/fixtures/FrameFlowControl.h"
@@ -104,7 +104,7 @@ protected:
     }
     uint32_t frame() { return frame(request()); }
 
-    host::EglContext gl_;
+    host::GlContext gl_;
     host::PluginHost host_;
     host::Image image_;
     host::InputTexture input_;

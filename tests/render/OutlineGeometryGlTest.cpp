@@ -131,7 +131,8 @@ TEST_F(OutlineGeometryGlTest, StagesUploadTheirTables) {
     r.period = 40.0f;
     ASSERT_TRUE(geo.refresh(r, set));
     edge = readTexture(geo.edgeTex(), GL_RGBA, 4);
-    EXPECT_TRUE(std::equal(geo.tables().edgeTexels().texels.begin(), geo.tables().edgeTexels().texels.end(), edge.begin()));
+    EXPECT_TRUE(std::equal(geo.tables().edgeTexels().texels.begin(), geo.tables().edgeTexels().texels.end(),
+                           edge.begin()));
     EXPECT_EQ(readBuffer(geo.primitiveInstanceBuffer()), geo.tables().edges().instances);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/EglContext.h"
 #include "host/FrameRunner.h"
+#include "host/GlContext.h"
 #include "host/HostSurfaces.h"
 #include "host/Image.h"
 #include "host/PluginHost.h"
@@ -128,7 +128,7 @@ int run(int argc, char** argv, const std::string& defaultPlugin) {
     const int32_t width = o.width > 0 ? o.width : image.width;
     const int32_t height = o.height > 0 ? o.height : image.height;
 
-    host::EglContext gl;
+    host::GlContext gl;
     if (!gl.create(&error)) {
         return fail("no headless OpenGL context: " + error);
     }
