@@ -4,7 +4,7 @@
 #   make test            install what is missing, build, run every test
 #   make test SANITIZE=1 the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
 #   make test-tsan       the slice source's tests (its worker threads) under ThreadSanitizer (build-tsan/)
-#   make bench           build and run the benchmarks
+#   make bench           build (Release, build-bench/) and run the benchmarks
 #   make fuzz            build and run the preset reader fuzzer for FUZZ_SECONDS
 #   make windows         cross-build the Windows plugin build-win/Glowbound.dll (mingw-w64)
 #   make windows-test    cross-build the Windows tests too and run them under Wine
@@ -17,10 +17,15 @@ FUZZ_SECONDS ?= 60
 
 ifeq ($(SANITIZE),1)
 BUILD ?= build-asan
-CMAKE_EXTRA += -DGLOWBOUND_SANITIZE=address
+SANITIZER ?= address
 else
 BUILD ?= build
 endif
+SANITIZER ?=
+
+# Everything a build folder is configured with. A folder configured otherwise is configured again, so that a
+# changed build type or sanitizer never silently reuses the old cache.
+CONFIG_ARGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DGLOWBOUND_SANITIZE=$(SANITIZER) $(CMAKE_EXTRA)
 
 WIN_BUILD ?= build-win
 
@@ -31,7 +36,8 @@ all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_EXTRA)
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || [ "$$(cat $(BUILD)/make-config-args 2>/dev/null)" != "$(CONFIG_ARGS)" ]; \
+	then cmake -S . -B $(BUILD) $(CONFIG_ARGS) && echo "$(CONFIG_ARGS)" > $(BUILD)/make-config-args; fi
 
 deps:
 	@bash scripts/install-deps.sh
@@ -46,12 +52,13 @@ test: deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 test-tsan: deps
-	$(MAKE) all BUILD=build-tsan CMAKE_EXTRA=-DGLOWBOUND_SANITIZE=thread
+	$(MAKE) all BUILD=build-tsan SANITIZER=thread
 	cd build-tsan && ctest --output-on-failure -L slices $(CTEST_ARGS)
 
+# Benchmarks measure what ships: a Release build of their own, without the tests.
 bench: deps
-	$(MAKE) all BUILD_TYPE=Release
-	bash scripts/bench.sh $(BUILD)
+	$(MAKE) all BUILD=build-bench BUILD_TYPE=Release CMAKE_EXTRA=-DGLOWBOUND_TESTS=OFF
+	bash scripts/bench.sh build-bench
 
 fuzz: deps
 	$(MAKE) all BUILD=build-fuzz CMAKE_EXTRA="-DGLOWBOUND_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
@@ -86,4 +93,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-fuzz build-win dist
+	rm -rf build build-asan build-tsan build-fuzz build-bench build-win dist

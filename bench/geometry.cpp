@@ -1,8 +1,8 @@
 // Outline geometry costs: the per-frame refresh, each stage for many slices, and a full-HD cell grid.
-#include "geometry/BuildRequest.h"
 #include "geometry/CellGrid.h"
 #include "geometry/OutlineGeometry.h"
 
+#include "shell/GeometryRequestFromParams.h"
 #include "shell/ParamRows.h"
 #include "shell/ParamTable.h"
 
@@ -114,8 +114,8 @@ void BM_FrameRequestAndRefresh(benchmark::State& state) {
     IdleLoader loader;
     OutlineGeometry geo;
     for (auto _ : state) {
-        GeometryRequest r = buildGeometryRequest(params, row::Slices, frame, loader);
-        applyStyleShape(r, StyleReachFactors{3.2f, 1.5f, 0.0f, 0.0f}, styleShapeValues(params));
+        steerSliceLoader(params, loader);
+        const GeometryRequest r = geometryRequestFromParams(params, frame);
         benchmark::DoNotOptimize(geo.refreshTables(r, set.get()));
     }
 }

@@ -18,3 +18,32 @@ function(glowbound_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
   endif()
 endfunction()
+
+# The plugin's layers, from the bottom. A layer may include and link only itself and the layers before it.
+set(GLOWBOUND_LAYERS platform ffgl slices geometry render shell)
+
+# glowbound_layer_view(OUT layer): a folder in the build tree that shows, through links, only the source folders
+# of `layer` and of the layers below it. A layer compiles against its view instead of the whole tree, so an
+# include of a layer above it (or of anything else) does not compile.
+function(glowbound_layer_view out layer)
+  set(view ${CMAKE_BINARY_DIR}/layer-views/${layer})
+  file(MAKE_DIRECTORY ${view})
+  foreach(dir ${GLOWBOUND_LAYERS})
+    if(NOT IS_SYMLINK ${view}/${dir})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${dir} ${view}/${dir} SYMBOLIC)
+    endif()
+    if(dir STREQUAL layer)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${view} PARENT_SCOPE)
+endfunction()
+
+# glowbound_layer(layer sources...): the static library glowbound_<layer>, compiled against its layer's view.
+# Its users outside the layers (the plugin module, the host, tools, tests) include from the source root.
+function(glowbound_layer layer)
+  glowbound_layer_view(view ${layer})
+  add_library(glowbound_${layer} STATIC ${ARGN})
+  target_include_directories(glowbound_${layer} PRIVATE ${view})
+  glowbound_warnings(glowbound_${layer})
+endfunction()

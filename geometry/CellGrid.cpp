@@ -12,10 +12,25 @@
 namespace fx {
 namespace {
 
+// Cells a grid aims at: fine enough for short cell lists, coarse enough to build within a frame or two.
 constexpr double kTargetCells = 49152.0;
+// Cells are never smaller than a pixel: a finer grid would not shorten the lists any more.
+constexpr double kMinCell = 1.0;
+// Cells of all grids of one build together, so that the cell texture stays within 2048 x 512 texels.
 constexpr size_t kCellBudget = 0x100000;
+// A grid of up to this many cells is built on the calling thread: starting threads would cost more.
 constexpr size_t kCellsPerThread = 4095;
 constexpr int kMaxThreads = 8;
+// The grid reaches this far (px) beyond the quads on every side.
+constexpr float kGridBorder = 1.0f;
+// A primitive can be nearest somewhere in a cell when it is within a cell diagonal (2 x sqrt(1/2) x cell
+// size) of the cell's nearest primitive at the centre; the slack covers rounding.
+constexpr double kSqrtHalf = 0.70710677;
+constexpr double kMarginSlack = 0.05; // px
+// Cells along a row that share one walk of the tree.
+constexpr int32_t kRunLength = 8;
+// Farther than any distance in px: the start of a minimum, the empty extent.
+constexpr float kFar = 1e30f;
 
 struct Work {
     const OutlinePrimitive* prim;
@@ -30,7 +45,7 @@ struct Grid {
     double cell = 1.0;
     int32_t columns = 1;
     int32_t rows = 1;
-    float margin = 0.0f; // a cell's diagonal plus 0.05 px
+    float margin = 0.0f; // a cell's diagonal plus the slack
 };
 
 struct BandOutput {
@@ -53,8 +68,20 @@ struct Found {
     int32_t local;
 };
 
+// Four floats per primitive, each extent empty until a cell widens it.
+std::vector<float> emptyExtents(size_t n) {
+    std::vector<float> extents(4 * n);
+    for (size_t i = 0; i < n; ++i) {
+        extents[4 * i + 0] = kFar;
+        extents[4 * i + 1] = -kFar;
+        extents[4 * i + 2] = kFar;
+        extents[4 * i + 3] = -kFar;
+    }
+    return extents;
+}
+
 float nearestDistance(const std::vector<Work>& work, Vec2 c, int32_t& nearest) {
-    float f = 1e30f;
+    float f = kFar;
     for (size_t i = 0; i < work.size(); ++i) {
         const float d = primitiveDistance(*work[i].prim, c);
         if (d < f) {
@@ -72,147 +99,159 @@ float distanceSquaredBetween(const Bounds& a, const Bounds& b) {
     return dx * dx + dy * dy;
 }
 
-// A cell lists the primitives within its limit (the distance to the previous cell's nearest primitive plus
-// the margin) and within the margin of its own nearest one, in the order a depth first walk of the tree meets
-// them. A run of cells shares one walk that reaches at least as far as each cell's limit (a cell whose limit
-// reaches further walks on its own); every cell then filters that walk's primitives, which keep their order.
-void runBand(const Shared& s, int32_t rowBegin, int32_t rowEnd, BandOutput& out) {
-    constexpr int32_t kRun = 8;
-    const size_t n = s.work.size();
-    out.extents.assign(4 * n, 0.0f);
-    for (size_t i = 0; i < n; ++i) {
-        out.extents[4 * i + 0] = 1e30f;
-        out.extents[4 * i + 1] = -1e30f;
-        out.extents[4 * i + 2] = 1e30f;
-        out.extents[4 * i + 3] = -1e30f;
+// One band of grid rows, on one thread. A cell lists the primitives within its limit (the distance to the
+// previous cell's nearest primitive plus the margin) and within the margin of its own nearest one, in the
+// order a depth first walk of the tree meets them. A run of cells shares one walk that reaches at least as
+// far as each cell's limit (a cell whose limit reaches further walks on its own); every cell then filters
+// that walk's primitives, which keep their order.
+class Band {
+public:
+    Band(const Shared& s, BandOutput& out) : s_(s), out_(out) {
+        out_.extents = emptyExtents(s.work.size());
+        stack_.reserve(64);
     }
-    out.cells.reserve(size_t(rowEnd - rowBegin) * size_t(s.grid.columns) * 2);
-    std::vector<Found> found;
-    std::vector<int32_t> walked;
-    std::vector<int32_t> stack;
-    stack.reserve(64);
-    std::vector<int32_t> own;
+
+    void run(int32_t rowBegin, int32_t rowEnd) {
+        out_.cells.reserve(size_t(rowEnd - rowBegin) * size_t(s_.grid.columns) * 2);
+        int32_t rowHint = -1; // nearest of the first cell of the previous row
+        for (int32_t y = rowBegin; y < rowEnd; ++y) {
+            int32_t hint = rowHint; // nearest of the cell before, -1 when it listed none
+            const float cy = float(double(s_.grid.origin.y) + (y + 0.5) * s_.grid.cell);
+            for (int32_t x0 = 0; x0 < s_.grid.columns; x0 += kRunLength) {
+                const int32_t runLength = std::min(kRunLength, s_.grid.columns - x0);
+                const float widest = walkRun(x0, runLength, cy, hint);
+                for (int32_t r = 0; r < runLength; ++r) {
+                    const Vec2 c = centres_[r];
+                    // Each cell's own limit, from the nearest primitive of the cell just before it; a limit
+                    // beyond the shared walk's reach gets a walk of its own.
+                    const float limit = r == 0 ? limits_[0] : distanceFrom(hint, c) + s_.grid.margin;
+                    const std::vector<int32_t>* met = &walked_;
+                    if (limit > widest) {
+                        walk(Bounds{c.x, c.y, c.x, c.y}, limit, own_);
+                        met = &own_;
+                    }
+                    hint = listCell(c, limit, *met);
+                    if (x0 + r == 0) {
+                        rowHint = hint;
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    // Distance from c to the hinted primitive, or to the nearest of all (which becomes the hint) without one.
+    float distanceFrom(int32_t& hint, Vec2 c) const {
+        return hint >= 0 ? primitiveDistance(*s_.work[size_t(hint)].prim, c)
+                         : nearestDistance(s_.work, c, hint);
+    }
+
+    // The run's cell centres and their limits as the hint before the run gives them; walks the tree once for
+    // the whole run. Gives the widest limit, the reach of that walk.
+    float walkRun(int32_t x0, int32_t runLength, float cy, int32_t hint) {
+        float widest = 0.0f;
+        for (int32_t r = 0; r < runLength; ++r) {
+            const Vec2 c{float(double(s_.grid.origin.x) + (x0 + r + 0.5) * s_.grid.cell), cy};
+            centres_[r] = c;
+            limits_[r] = distanceFrom(hint, c) + s_.grid.margin;
+            widest = std::max(widest, limits_[r]);
+        }
+        walk(Bounds{centres_[0].x, cy, centres_[runLength - 1].x, cy}, widest, walked_);
+        return widest;
+    }
+
     // Depth first, in tree order: the primitives whose bounds lie within `reach` of the region.
-    auto walk = [&](const Bounds& region, float reach, std::vector<int32_t>& into) {
+    void walk(const Bounds& region, float reach, std::vector<int32_t>& into) {
         into.clear();
-        stack.clear();
-        stack.push_back(0);
-        while (!stack.empty()) {
-            const TreeNode& node = s.tree.nodes[size_t(stack.back())];
-            stack.pop_back();
+        stack_.clear();
+        stack_.push_back(0);
+        while (!stack_.empty()) {
+            const TreeNode& node = s_.tree.nodes[size_t(stack_.back())];
+            stack_.pop_back();
             if (std::sqrt(distanceSquaredBetween(region, node.bounds)) > reach) {
                 continue;
             }
             if (node.left >= 0) {
-                stack.push_back(node.right);
-                stack.push_back(node.left);
+                stack_.push_back(node.right);
+                stack_.push_back(node.left);
                 continue;
             }
             for (int32_t i = node.first; i < node.first + node.count; ++i) {
-                const int32_t e = s.tree.index[size_t(i)];
-                if (std::sqrt(distanceSquaredBetween(region, s.bounds[size_t(e)])) <= reach) {
+                const int32_t e = s_.tree.index[size_t(i)];
+                if (std::sqrt(distanceSquaredBetween(region, s_.bounds[size_t(e)])) <= reach) {
                     into.push_back(e);
                 }
             }
         }
-    };
-    Vec2 centres[kRun];
-    float limits[kRun];
-    int32_t rowHint = -1; // nearest of the first cell of the previous row
-    for (int32_t y = rowBegin; y < rowEnd; ++y) {
-        int32_t hint = rowHint;
-        const float cy = float(double(s.grid.origin.y) + (y + 0.5) * s.grid.cell);
-        for (int32_t x0 = 0; x0 < s.grid.columns; x0 += kRun) {
-            const int32_t runLength = std::min(kRun, s.grid.columns - x0);
-            // The shared walk reaches as far as the run's hint (the nearest of the cell before the run) asks.
-            int32_t guess = hint;
-            float widest = 0.0f;
-            for (int32_t r = 0; r < runLength; ++r) {
-                const Vec2 c{float(double(s.grid.origin.x) + (x0 + r + 0.5) * s.grid.cell), cy};
-                centres[r] = c;
-                const float f = guess >= 0 ? primitiveDistance(*s.work[size_t(guess)].prim, c)
-                                           : nearestDistance(s.work, c, guess);
-                limits[r] = f + s.grid.margin;
-                widest = std::max(widest, limits[r]);
+    }
+
+    // Appends the cell at c: of the walked primitives, those within `limit` and within the margin of the
+    // nearest; widens their extents by the cell. Gives the nearest (unit-local index), -1 when none is
+    // listed.
+    int32_t listCell(Vec2 c, float limit, const std::vector<int32_t>& met) {
+        found_.clear();
+        for (int32_t e : met) {
+            // Distances, not their squares: a square rounds differently from the distance it stands for,
+            // and a primitive exactly at the limit belongs to the cell.
+            if (std::sqrt(distanceSquaredToBounds(s_.bounds[size_t(e)], c.x, c.y)) > limit) {
+                continue;
             }
-            walk(Bounds{centres[0].x, cy, centres[runLength - 1].x, cy}, widest, walked);
-            for (int32_t r = 0; r < runLength; ++r) {
-                const Vec2 c = centres[r];
-                // Each cell's own limit, from the nearest primitive of the cell just before it; a limit
-                // beyond the shared walk's reach gets a walk of its own.
-                float limit = limits[0];
-                if (r > 0) {
-                    limit = (hint >= 0 ? primitiveDistance(*s.work[size_t(hint)].prim, c)
-                                       : nearestDistance(s.work, c, hint)) +
-                            s.grid.margin;
-                }
-                const std::vector<int32_t>* met = &walked;
-                if (limit > widest) {
-                    walk(Bounds{c.x, c.y, c.x, c.y}, limit, own);
-                    met = &own;
-                }
-                found.clear();
-                for (int32_t e : *met) {
-                    // Distances, not their squares: a square rounds differently from the distance it stands
-                    // for, and a primitive exactly at the limit belongs to the cell.
-                    if (std::sqrt(distanceSquaredToBounds(s.bounds[size_t(e)], c.x, c.y)) > limit) {
-                        continue;
-                    }
-                    const float d = primitiveDistance(*s.work[size_t(e)].prim, c);
-                    if (d <= limit) {
-                        found.push_back({d, e});
-                    }
-                }
-                const int32_t start = int32_t(out.entries.size());
-                if (found.empty()) {
-                    out.cells.push_back(start);
-                    out.cells.push_back(0);
-                    hint = -1;
-                } else {
-                    Found best = found[0];
-                    for (const Found& f2 : found) {
-                        if (f2.d < best.d || (f2.d == best.d && f2.local < best.local)) {
-                            best = f2;
-                        }
-                    }
-                    const float keep = best.d + s.grid.margin;
-                    for (const Found& f2 : found) {
-                        if (f2.d > keep) {
-                            continue;
-                        }
-                        out.entries.push_back(s.first + f2.local);
-                        const Work& w = s.work[size_t(f2.local)];
-                        const Vec2 rel = c - w.a;
-                        const float u = dot(rel, w.dir), v = dot(rel, w.n);
-                        float* ext = &out.extents[4 * size_t(f2.local)];
-                        ext[0] = std::min(ext[0], u - w.halfCell);
-                        ext[1] = std::max(ext[1], u + w.halfCell);
-                        ext[2] = std::min(ext[2], v - w.halfCell);
-                        ext[3] = std::max(ext[3], v + w.halfCell);
-                    }
-                    out.cells.push_back(start);
-                    out.cells.push_back(int32_t(out.entries.size()) - start);
-                    hint = best.local;
-                }
-                if (x0 + r == 0) {
-                    rowHint = hint;
-                }
+            const float d = primitiveDistance(*s_.work[size_t(e)].prim, c);
+            if (d <= limit) {
+                found_.push_back({d, e});
             }
         }
+        const int32_t start = int32_t(out_.entries.size());
+        if (found_.empty()) {
+            out_.cells.push_back(start);
+            out_.cells.push_back(0);
+            return -1;
+        }
+        Found best = found_[0];
+        for (const Found& f : found_) {
+            if (f.d < best.d || (f.d == best.d && f.local < best.local)) {
+                best = f;
+            }
+        }
+        const float keep = best.d + s_.grid.margin;
+        for (const Found& f : found_) {
+            if (f.d > keep) {
+                continue;
+            }
+            out_.entries.push_back(s_.first + f.local);
+            widenExtents(f.local, c);
+        }
+        out_.cells.push_back(start);
+        out_.cells.push_back(int32_t(out_.entries.size()) - start);
+        return best.local;
     }
-}
 
-} // namespace
-
-bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, size_t end, EdgeTables& tables,
-                   const CellGridOptions& options) {
-    if (first >= end || prims[first].unit < 0 || prims[first].unit > kMaxUnits - 1) {
-        return false;
+    // The primitive may win a pixel of the cell at c: its quad must cover the whole cell.
+    void widenExtents(int32_t local, Vec2 c) {
+        const Work& w = s_.work[size_t(local)];
+        const Vec2 rel = c - w.a;
+        const float u = dot(rel, w.dir), v = dot(rel, w.n);
+        float* ext = &out_.extents[4 * size_t(local)];
+        ext[0] = std::min(ext[0], u - w.halfCell);
+        ext[1] = std::max(ext[1], u + w.halfCell);
+        ext[2] = std::min(ext[2], v - w.halfCell);
+        ext[3] = std::max(ext[3], v + w.halfCell);
     }
-    const size_t n = end - first;
-    std::vector<Work> work(n);
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    for (size_t i = 0; i < n; ++i) {
+
+    const Shared& s_;
+    BandOutput& out_;
+    Vec2 centres_[kRunLength];
+    float limits_[kRunLength];
+    std::vector<int32_t> walked_; // the run's shared walk
+    std::vector<int32_t> own_;    // a cell's own walk
+    std::vector<int32_t> stack_;
+    std::vector<Found> found_;
+};
+
+// Chord frames of the unit's primitives; the cell's half extent along them comes with the grid.
+std::vector<Work> chordFrames(const std::vector<OutlinePrimitive>& prims, size_t first, size_t end) {
+    std::vector<Work> work(end - first);
+    for (size_t i = 0; i < work.size(); ++i) {
         const OutlinePrimitive& p = prims[first + i];
         const float len = std::max(length(p.b - p.a), 0.0001f);
         Work& w = work[i];
@@ -220,64 +259,63 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
         w.a = p.a;
         w.dir = {(p.b.x - p.a.x) / len, (p.b.y - p.a.y) / len};
         w.n = {-w.dir.y, w.dir.x};
-        const LocalBox& b = tables.boxes[first + i];
+    }
+    return work;
+}
+
+// The area all the unit's quads cover.
+Bounds quadsArea(const std::vector<Work>& work, const std::vector<LocalBox>& boxes, size_t first) {
+    Bounds area;
+    for (size_t i = 0; i < work.size(); ++i) {
+        const Work& w = work[i];
+        const LocalBox& b = boxes[first + i];
         for (float u : {b.umin, b.umax}) {
             for (float v : {b.vmin, b.vmax}) {
-                const Vec2 q = p.a + w.dir * u + w.n * v;
-                x0 = std::min(x0, q.x);
-                y0 = std::min(y0, q.y);
-                x1 = std::max(x1, q.x);
-                y1 = std::max(y1, q.y);
+                const Vec2 q = w.a + w.dir * u + w.n * v;
+                area.minX = std::min(area.minX, q.x);
+                area.minY = std::min(area.minY, q.y);
+                area.maxX = std::max(area.maxX, q.x);
+                area.maxY = std::max(area.maxY, q.y);
             }
         }
     }
-    if (!(x1 > x0) || !(y1 > y0)) {
-        return false;
-    }
+    return area;
+}
+
+// Square cells over the area and a border around it, about kTargetCells of them.
+Grid gridOver(const Bounds& area) {
     Grid grid;
-    grid.origin = {x0 - 1.0f, y0 - 1.0f};
-    double W = double(x1) - double(x0) + 2.0;
-    double H = double(y1) - double(y0) + 2.0;
-    double R = std::sqrt(W * H / kTargetCells);
-    if (R > 1.0) {
-        W /= R;
-        H /= R;
+    grid.origin = {area.minX - kGridBorder, area.minY - kGridBorder};
+    double w = double(area.maxX) - double(area.minX) + 2.0 * kGridBorder;
+    double h = double(area.maxY) - double(area.minY) + 2.0 * kGridBorder;
+    double cell = std::sqrt(w * h / kTargetCells);
+    if (cell > kMinCell) {
+        w /= cell;
+        h /= cell;
     } else {
-        R = 1.0;
+        cell = kMinCell;
     }
-    grid.cell = R;
-    grid.columns = std::max(1, int32_t(std::ceil(W)));
-    grid.rows = std::max(1, int32_t(std::ceil(H)));
-    const size_t cellCount = size_t(grid.columns) * size_t(grid.rows);
-    const size_t cellsBefore = tables.cells.size() / 2;
-    if (cellsBefore + cellCount > kCellBudget) {
-        return false;
-    }
-    tables.gridUnits += 1;
-    grid.margin = float(2.0 * 0.70710677 * R + 0.05);
+    grid.cell = cell;
+    grid.columns = std::max(1, int32_t(std::ceil(w)));
+    grid.rows = std::max(1, int32_t(std::ceil(h)));
+    grid.margin = float(2.0 * kSqrtHalf * cell + kMarginSlack);
+    return grid;
+}
 
-    std::vector<Bounds> bounds(n);
-    for (size_t i = 0; i < n; ++i) {
-        const OutlinePrimitive& p = prims[first + i];
-        work[i].halfCell = float(0.5 * R * (std::fabs(work[i].dir.x) + std::fabs(work[i].dir.y)));
-        bounds[i] = {std::min(p.a.x, p.b.x) - p.bulge, std::min(p.a.y, p.b.y) - p.bulge,
-                     std::max(p.a.x, p.b.x) + p.bulge, std::max(p.a.y, p.b.y) + p.bulge};
-    }
-    const BoundingTree tree = buildBoundingTree(bounds);
-
+// Runs the bands, on up to kMaxThreads threads for a large grid; every band's reason for failing is kept
+// until all are joined, then the first is thrown.
+std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const CellGridOptions& options) {
     int threads = 1;
     if (cellCount > kCellsPerThread) {
         const int wanted = options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency());
         threads = std::clamp(wanted, 1, kMaxThreads);
     }
-    threads = std::min(threads, grid.rows);
-    const Shared shared{work, bounds, tree, grid, int32_t(first)};
+    threads = std::min(threads, shared.grid.rows);
     std::vector<BandOutput> bands(static_cast<size_t>(threads));
-    auto bandRows = [&](int t) { return int32_t(int64_t(grid.rows) * t / threads); };
-    // A band that fails keeps its reason until every thread is joined.
+    auto bandRows = [&](int t) { return int32_t(int64_t(shared.grid.rows) * t / threads); };
     auto runOne = [&shared, &bands, &bandRows](int t) {
         try {
-            runBand(shared, bandRows(t), bandRows(t + 1), bands[size_t(t)]);
+            Band(shared, bands[size_t(t)]).run(bandRows(t), bandRows(t + 1));
         } catch (...) {
             bands[size_t(t)].failure = std::current_exception();
         }
@@ -306,15 +344,13 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
             std::rethrow_exception(band.failure);
         }
     }
+    return bands;
+}
 
-    std::vector<float> extents(4 * n);
-    for (size_t i = 0; i < n; ++i) {
-        extents[4 * i + 0] = 1e30f;
-        extents[4 * i + 1] = -1e30f;
-        extents[4 * i + 2] = 1e30f;
-        extents[4 * i + 3] = -1e30f;
-    }
-    tables.cells.reserve(tables.cells.size() + 2 * cellCount);
+// Appends the bands' cells and entries to the tables, in band order; gives every primitive's extents over
+// all bands.
+std::vector<float> mergeBands(const std::vector<BandOutput>& bands, size_t n, OwnerTables& tables) {
+    std::vector<float> extents = emptyExtents(n);
     for (const BandOutput& band : bands) {
         const int32_t offset = int32_t(tables.list.size());
         for (size_t i = 0; i < band.cells.size(); i += 2) {
@@ -331,6 +367,12 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
             extents[4 * i + 3] = std::max(extents[4 * i + 3], band.extents[4 * i + 3]);
         }
     }
+    return extents;
+}
+
+// Every quad of the unit shrinks to the cells its primitive can win (emptied when it wins none); the cell
+// grid replaces the neighbour lists.
+void shrinkQuads(const std::vector<float>& extents, size_t first, size_t n, OwnerTables& tables) {
     for (size_t i = 0; i < n; ++i) {
         LocalBox& b = tables.boxes[first + i];
         const LocalBox shrunk{std::max(b.umin, extents[4 * i + 0]), std::min(b.umax, extents[4 * i + 1]),
@@ -339,15 +381,55 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
         std::fill_n(tables.neighbours.begin() + long((first + i) * kMaxNeighbours), kMaxNeighbours, -1);
         tables.neighbourCount[first + i] = 0;
     }
-    float* record = &tables.gridTable[8 * size_t(prims[first].unit)];
+}
+
+// The unit's record: origin, 1 / cell size, columns; rows, first cell.
+void writeGridRecord(const Grid& grid, size_t firstCell, float* record) {
     record[0] = grid.origin.x;
     record[1] = grid.origin.y;
-    record[2] = float(1.0 / R);
+    record[2] = float(1.0 / grid.cell);
     record[3] = float(grid.columns);
     record[4] = float(grid.rows);
-    record[5] = float(cellsBefore);
+    record[5] = float(firstCell);
     record[6] = 0.0f;
     record[7] = 0.0f;
+}
+
+} // namespace
+
+bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, size_t end, OwnerTables& tables,
+                   const CellGridOptions& options) {
+    if (first >= end || prims[first].unit < 0 || prims[first].unit > kMaxUnits - 1) {
+        return false;
+    }
+    const size_t n = end - first;
+    std::vector<Work> work = chordFrames(prims, first, end);
+    const Bounds area = quadsArea(work, tables.boxes, first);
+    if (!(area.maxX > area.minX) || !(area.maxY > area.minY)) {
+        return false;
+    }
+    const Grid grid = gridOver(area);
+    const size_t cellCount = size_t(grid.columns) * size_t(grid.rows);
+    const size_t cellsBefore = tables.cells.size() / 2;
+    if (cellsBefore + cellCount > kCellBudget) {
+        return false;
+    }
+
+    std::vector<Bounds> bounds(n);
+    for (size_t i = 0; i < n; ++i) {
+        const OutlinePrimitive& p = prims[first + i];
+        work[i].halfCell = float(0.5 * grid.cell * (std::fabs(work[i].dir.x) + std::fabs(work[i].dir.y)));
+        bounds[i] = {std::min(p.a.x, p.b.x) - p.bulge, std::min(p.a.y, p.b.y) - p.bulge,
+                     std::max(p.a.x, p.b.x) + p.bulge, std::max(p.a.y, p.b.y) + p.bulge};
+    }
+    const BoundingTree tree = buildBoundingTree(bounds);
+    const Shared shared{work, bounds, tree, grid, int32_t(first)};
+    const std::vector<BandOutput> bands = runBands(shared, cellCount, options);
+
+    tables.cells.reserve(tables.cells.size() + 2 * cellCount);
+    shrinkQuads(mergeBands(bands, n, tables), first, n, tables);
+    writeGridRecord(grid, cellsBefore, &tables.gridTable[kGridRecordFloats * size_t(prims[first].unit)]);
+    tables.gridUnits += 1;
     return true;
 }
 

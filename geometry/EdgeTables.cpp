@@ -11,6 +11,27 @@
 namespace fx {
 namespace {
 
+// Every quad reaches this far (px) beyond the reaches it is given, so that a pixel right at a reach, and the
+// soft edge the styles draw there, still falls inside it.
+constexpr float kQuadPad = 1.5f;
+// Along the mitre of a corner a quad reaches at most this many times the reach beyond its end (a turn of
+// about 136 degrees); sharper corners would grow long spikes.
+constexpr float kMaxMitre = 2.5f;
+// A primitive never reaches further inside than half its unit's smaller size plus this (px).
+constexpr float kInsideSlack = 2.0f;
+// Rounding room (px) on a primitive's search radius.
+constexpr float kSearchSlack = 2.0f;
+// The quick box test of the neighbour search is widened by this much more (px): it may let through
+// candidates the exact gap then drops, never the other way round.
+constexpr float kBoxTestSlack = 64.0f;
+// Units of more primitives than this get a bounding tree for their neighbour search; smaller ones are
+// scanned.
+constexpr size_t kTreeFromPrimitives = 33;
+// Reaches are rounded up to a power of this step (ln of it below), never below the minimum (px).
+constexpr float kReachStep = 1.25f;
+constexpr float kLogReachStep = 0.22314355f;
+constexpr float kMinReach = 2.0f;
+
 struct Candidate {
     double gap;
     int32_t index;
@@ -60,7 +81,7 @@ public:
         for (size_t i = 0; i < bounds_.size(); ++i) {
             bounds_[i] = chordBounds(prims[first + i]);
         }
-        if (bounds_.size() > 32) {
+        if (bounds_.size() >= kTreeFromPrimitives) {
             tree_ = buildBoundingTree(bounds_);
         }
     }
@@ -69,7 +90,7 @@ public:
     void collect(size_t i, std::vector<Candidate>& list) const {
         const OutlinePrimitive& p = prims_[first_ + i];
         const float rho = radius_[first_ + i];
-        const float grow = p.bulge + rho + 64.0f;
+        const float grow = p.bulge + rho + kBoxTestSlack;
         const Bounds query{bounds_[i].minX - grow, bounds_[i].minY - grow, bounds_[i].maxX + grow,
                            bounds_[i].maxY + grow};
         list.clear();
@@ -137,43 +158,33 @@ struct QuadReach {
 
 QuadReach quadReach(const OutlinePrimitive& p, const OutlineUnit& unit, float reachIn, float reachOut) {
     QuadReach q;
-    const float half = 0.5f * std::min(unit.maxX - unit.minX, unit.maxY - unit.minY) + 2.0f;
+    const float half = 0.5f * std::min(unit.maxX - unit.minX, unit.maxY - unit.minY) + kInsideSlack;
     q.inside = std::max(0.0f, std::min({p.reachIn, reachIn, half}));
     std::tie(q.start, q.end) = cornerExtents(p, q.inside, reachOut);
     const float c = chordLength(p);
-    q.box = {-q.start, std::max(c, 0.0001f) + q.end, -(reachOut + 1.5f + p.bulge), p.bulge + q.inside + 1.5f};
+    q.box = {-q.start, std::max(c, 0.0001f) + q.end, -(reachOut + kQuadPad + p.bulge),
+             p.bulge + q.inside + kQuadPad};
     return q;
 }
 
 } // namespace
 
 float quantiseReach(float reach) {
-    const float r = reach > 2.0f ? reach : 2.0f;
-    return std::pow(1.25f, std::ceil(std::log(r) / 0.22314355f));
+    const float r = reach > kMinReach ? reach : kMinReach;
+    return std::pow(kReachStep, std::ceil(std::log(r) / kLogReachStep));
 }
 
 std::pair<float, float> cornerExtents(const OutlinePrimitive& p, float inner, float outer) {
     if (p.isArc) {
-        const float e = 1.5f + std::max(inner, outer);
+        const float e = kQuadPad + std::max(inner, outer);
         return {e, e};
     }
-    const float s = std::min(std::fabs(p.tanStart), 2.5f) * (p.tanStart >= 0.0f ? outer : inner) + 1.5f;
-    const float e = std::min(std::fabs(p.tanEnd), 2.5f) * (p.tanEnd >= 0.0f ? outer : inner) + 1.5f;
+    // At a convex corner the band outside reaches past the vertex along the mitre, at a concave one the band
+    // inside does.
+    const float s =
+        std::min(std::fabs(p.tanStart), kMaxMitre) * (p.tanStart >= 0.0f ? outer : inner) + kQuadPad;
+    const float e = std::min(std::fabs(p.tanEnd), kMaxMitre) * (p.tanEnd >= 0.0f ? outer : inner) + kQuadPad;
     return {s, e};
-}
-
-float primitiveDistance(const OutlinePrimitive& p, Vec2 c) {
-    if (p.isArc) {
-        const Vec2 v = c - p.centre;
-        if (p.sign * cross(p.a - p.centre, v) >= 0.0f && p.sign * cross(v, p.b - p.centre) >= 0.0f) {
-            return std::fabs(length(v) - p.radius);
-        }
-        return std::min(length(c - p.a), length(c - p.b));
-    }
-    const Vec2 ab = p.b - p.a;
-    const float l2 = std::max(dot(ab, ab), 1e-8f);
-    const float t = std::clamp(dot(c - p.a, ab) / l2, 0.0f, 1.0f);
-    return length(c - (p.a + ab * t));
 }
 
 LocalBox initialBox(const OutlinePrimitive& p, const OutlineUnit& unit, float reachIn, float reachOut) {
@@ -197,9 +208,9 @@ EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOu
         const OutlinePrimitive& p = prims[k];
         const QuadReach q = quadReach(p, units.unitRecords[size_t(p.unit)], reachIn, B);
         t.boxes[k] = q.box;
-        const float h = std::max(B, q.inside) + 1.5f + p.bulge;
+        const float h = std::max(B, q.inside) + kQuadPad + p.bulge;
         const float e = std::max(q.start, q.end);
-        searchRadius[k] = 2.0f * std::sqrt(h * h + e * e) + 2.0f;
+        searchRadius[k] = 2.0f * std::sqrt(h * h + e * e) + kSearchSlack;
     }
 
     std::vector<std::vector<Candidate>> candidates(count);
@@ -209,8 +220,8 @@ EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOu
             ++end;
         }
         const UnitSearch search(prims, first, end, searchRadius);
-        // One primitive with more than 32 candidates makes the unit crowded; the cell grid then replaces
-        // every list of the unit, so the search stops there.
+        // One primitive with more than kMaxNeighbours candidates makes the unit crowded; the cell grid then
+        // replaces every list of the unit, so the search stops there.
         size_t searched = first;
         bool crowded = false;
         for (; searched < end && !crowded; ++searched) {

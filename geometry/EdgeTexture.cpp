@@ -5,18 +5,30 @@
 #include <cmath>
 
 namespace fx {
+namespace {
+
+constexpr int kPrimitivesPerRow = kEdgeTexWidth / kTexelsPerPrimitive;
+// A primitive's texels: eight of its own fields, then its neighbours four to a texel.
+constexpr int kFieldTexels = 8;
+// Sides shorter than this (px) get no period.
+constexpr float kMinSideLength = 0.001f;
+// A period never shrinks below this (px), whatever the styles ask for.
+constexpr double kMinPeriod = 0.5;
+static_assert(kFieldTexels * 4 + kMaxNeighbours == kTexelsPerPrimitive * 4, "the neighbours fill the texels");
+
+} // namespace
 
 EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, float period,
                              int32_t /*countMode*/) {
     // Only whole periods per side are drawn, whatever the count mode asks for.
-    const double p = std::max(double(period), 0.5);
+    const double p = std::max(double(period), kMinPeriod);
     EdgeTexture tex;
     std::vector<std::vector<double>> density(units.ringSides.size());
     tex.ringTotal.resize(units.ringSides.size());
     for (size_t r = 0; r < units.ringSides.size(); ++r) {
         double total = 0.0;
         for (float length : units.ringSides[r]) {
-            const double periods = length > 0.001f ? std::floor(double(length) / p + 0.5) : 0.0;
+            const double periods = length > kMinSideLength ? std::floor(double(length) / p + 0.5) : 0.0;
             density[r].push_back(periods > 0.0 ? periods / double(length) : 0.0);
             total += periods;
         }
@@ -35,13 +47,14 @@ EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, f
             int32_t(k) == prim.ringFirst ? 0.0f : tex.patternStart[k - 1] + tex.patternCount[k - 1];
     }
 
-    tex.rows = std::min(kEdgeTexHeight, std::max(1, int((count + 15) / 16)));
+    tex.rows =
+        std::min(kEdgeTexHeight, std::max(1, int((count + kPrimitivesPerRow - 1) / kPrimitivesPerRow)));
     tex.texels.assign(size_t(tex.rows) * kEdgeTexWidth * 4, 0.0f);
     for (size_t k = 0; k < count; ++k) {
         const OutlinePrimitive& prim = prims[k];
         const size_t ring = size_t(units.primitiveRing[k]);
         float* t = &tex.texels[k * kTexelsPerPrimitive * 4];
-        const float texel[8][4] = {
+        const float texel[kFieldTexels][4] = {
             {prim.a.x, prim.a.y, prim.b.x, prim.b.y},
             {prim.along, prim.length, tex.patternStart[k], tex.patternCount[k]},
             {float(prim.prev), float(prim.next), float(prim.flags), float(edges.neighbourCount[k])},
@@ -51,9 +64,9 @@ EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, f
             {0.0f, 0.0f, 0.0f, 0.0f},
             {0.0f, 0.0f, 0.0f, 0.0f},
         };
-        std::copy(&texel[0][0], &texel[0][0] + 32, t);
+        std::copy(&texel[0][0], &texel[0][0] + kFieldTexels * 4, t);
         for (int m = 0; m < kMaxNeighbours; ++m) {
-            t[32 + m] = float(edges.neighbours[k * kMaxNeighbours + size_t(m)]);
+            t[kFieldTexels * 4 + m] = float(edges.neighbours[k * kMaxNeighbours + size_t(m)]);
         }
     }
     return tex;

@@ -9,7 +9,7 @@
 namespace fx {
 
 constexpr int kEdgeTexWidth = 256;
-constexpr int kEdgeTexHeight = 512;
+constexpr int kEdgeTexHeight = 512; // rows: room for the 8192 primitives of kMaxPrimitives
 constexpr int kTexelsPerPrimitive = 16;
 
 struct EdgeTexture {

@@ -44,6 +44,15 @@ void OutlineGeometry::resetKeys() {
     haveLast_ = false;
 }
 
+void OutlineGeometry::clear() {
+    units_.primitives.clear();
+    units_.units.clear();
+    units_.unitRecords.clear();
+    layout_.boxes.clear();
+    boxInstances_.clear();
+    resetKeys();
+}
+
 unsigned OutlineGeometry::refreshTables(const GeometryRequest& request, const SliceSet* set) {
     if (request.viewWidth <= 0 || request.viewHeight <= 0) {
         return 0;

@@ -11,6 +11,31 @@
 namespace fx {
 namespace {
 
+// Corner rounding: radii up to kMinRadius px leave corners sharp, and so do nearly straight corners (a turn
+// up to kMinTurn rad, nothing to round) and nearly reversing ones (from kMaxTurn rad, whose arc would dwarf
+// the sides); an arc that comes out under kMinArcRadius px is not worth drawing as one.
+constexpr float kMinRadius = 0.05f;
+constexpr double kMinTurn = 0.03;
+constexpr double kMaxTurn = 3.05;
+constexpr double kMinArcRadius = 0.5;
+// Sides shorter than this (px) have no direction to round a corner by.
+constexpr double kMinSide = 0.001;
+// A straight section between two corner arcs shorter than this (px) is left out: the arcs meet.
+constexpr float kMinStraight = 0.02f;
+// Every primitive is at least this long (px), so that pattern densities stay finite.
+constexpr float kMinLength = 0.001f;
+// Rings of less area (px^2) are slivers that draw nothing.
+constexpr double kMinRingArea = 0.5;
+// A corner counts as convex down to this cross product: collinear sections are convex, not concave.
+constexpr float kConvexTolerance = -0.0001f;
+// The tangent of half a corner's turn is cut at this (a turn of about 161 degrees): sharper corners would
+// stretch the quads without bound.
+constexpr float kMaxHalfTurnTangent = 6.0f;
+// From this many primitives a unit's inside reach probes only the points near its convex hull.
+constexpr size_t kHullProbeFrom = 17;
+// Start of the bounds of a unit: beyond any output in px.
+constexpr float kNoBounds = 1e9f;
+
 struct DVec {
     double x = 0.0;
     double y = 0.0;
@@ -39,20 +64,20 @@ Corner cornerAt(Vec2 u, Vec2 v, Vec2 w, float radius) {
     const DVec U = dv(u), V = dv(v), W = dv(w);
     const double lin = std::hypot(V.x - U.x, V.y - U.y);
     const double lout = std::hypot(W.x - V.x, W.y - V.y);
-    if (!(radius > 0.05f) || !(lin > 0.001) || !(lout > 0.001)) {
+    if (!(radius > kMinRadius) || !(lin > kMinSide) || !(lout > kMinSide)) {
         return c;
     }
     const DVec din{(V.x - U.x) / lin, (V.y - U.y) / lin};
     const DVec dout{(W.x - V.x) / lout, (W.y - V.y) / lout};
     const double theta = std::atan2(din.x * dout.y - din.y * dout.x, din.x * dout.x + din.y * dout.y);
     const double turn = std::fabs(theta);
-    if (!(turn > 0.03 && turn < 3.05)) {
+    if (!(turn > kMinTurn && turn < kMaxTurn)) {
         return c;
     }
     const double tau = std::tan(turn / 2.0);
     const double e = std::min(0.5 * std::min(lin, lout), double(radius) * tau);
     const double r = e / tau;
-    if (!(r > 0.5)) {
+    if (!(r > kMinArcRadius)) {
         return c;
     }
     const double s = theta > 0.0 ? 1.0 : -1.0;
@@ -133,14 +158,21 @@ float chordLength(Vec2 a, Vec2 b) {
     return length(b - a);
 }
 
+// Tangent of half the turn from direction d0 to d1, bounded.
+float halfTurnTangent(Vec2 d0, Vec2 d1) {
+    return std::clamp(std::tan(std::atan2(cross(d0, d1), dot(d0, d1)) / 2.0f), -kMaxHalfTurnTangent,
+                      kMaxHalfTurnTangent);
+}
+
+// Convexity flags and corner tangents of a ring's primitives, from their ring neighbours.
 void cornerData(std::vector<OutlinePrimitive>& prims, size_t first, size_t count) {
     for (size_t k = 0; k < count; ++k) {
         OutlinePrimitive& p = prims[first + k];
         const OutlinePrimitive& q = prims[size_t(p.prev)];
         const OutlinePrimitive& r = prims[size_t(p.next)];
         const Vec2 dq = q.b - q.a, dp = p.b - p.a, dr = r.b - r.a;
-        const bool startConvex = cross(dq, dp) >= -0.0001f;
-        const bool endConvex = cross(dp, dr) >= -0.0001f;
+        const bool startConvex = cross(dq, dp) >= kConvexTolerance;
+        const bool endConvex = cross(dp, dr) >= kConvexTolerance;
         p.flags = (startConvex ? kStartConvex : 0) | (endConvex ? kEndConvex : 0);
         if (p.isArc) {
             p.flags |= kPrevIsArc | kNextIsArc;
@@ -148,10 +180,8 @@ void cornerData(std::vector<OutlinePrimitive>& prims, size_t first, size_t count
             continue;
         }
         p.flags |= (q.isArc ? kPrevIsArc : 0) | (r.isArc ? kNextIsArc : 0);
-        p.tanStart =
-            q.isArc ? 0.0f : std::clamp(std::tan(std::atan2(cross(dq, dp), dot(dq, dp)) / 2.0f), -6.0f, 6.0f);
-        p.tanEnd =
-            r.isArc ? 0.0f : std::clamp(std::tan(std::atan2(cross(dp, dr), dot(dp, dr)) / 2.0f), -6.0f, 6.0f);
+        p.tanStart = q.isArc ? 0.0f : halfTurnTangent(dq, dp);
+        p.tanEnd = r.isArc ? 0.0f : halfTurnTangent(dp, dr);
     }
 }
 
@@ -237,7 +267,7 @@ void reachInside(std::vector<OutlinePrimitive>& prims, size_t first, size_t end)
         largestBulge = std::max(largestBulge, prims[i].bulge);
         starts.push_back(prims[i].a);
     }
-    const std::vector<Vec2> probe = end - first > 16 ? nearHull(starts) : starts;
+    const std::vector<Vec2> probe = end - first >= kHullProbeFrom ? nearHull(starts) : starts;
     for (size_t i = first; i < end; ++i) {
         OutlinePrimitive& p = prims[i];
         const Vec2 d = p.b - p.a;
@@ -285,6 +315,129 @@ int32_t unitOfBox(const OutlineBox& box, const UnitTables& t) {
     return best;
 }
 
+// A ring ready to be cut: cleaned, with at least 3 points and some area, counter-clockwise when it is the
+// outer ring and clockwise when it is a hole. False when the ring is dropped.
+bool prepareRing(Ring& ring, bool outer) {
+    cleanOutline(ring);
+    if (ring.size() < 3) {
+        return false;
+    }
+    const double area = signedArea(ring);
+    if (std::fabs(area) < kMinRingArea) {
+        return false;
+    }
+    if (outer != (area > 0.0)) {
+        std::reverse(ring.begin(), ring.end());
+    }
+    return true;
+}
+
+// A primitive's shape from its segment: ends, arc, length and bulge.
+OutlinePrimitive primitiveShape(const PathSegment& s) {
+    OutlinePrimitive p;
+    p.a = s.a;
+    p.b = s.b;
+    p.centre = s.centre;
+    p.radius = s.radius;
+    p.sign = s.sign;
+    p.isArc = s.kind == 1 ? 1 : 0;
+    if (p.isArc) {
+        const Vec2 va = s.a - s.centre, vb = s.b - s.centre;
+        const float sweep = std::atan2(cross(va, vb), dot(va, vb));
+        p.length = std::max(kMinLength, std::fabs(sweep) * s.radius);
+        p.bulge = s.radius * (1.0f - std::cos(sweep / 2.0f));
+    } else {
+        p.length = std::max(kMinLength, chordLength(s.a, s.b));
+    }
+    return p;
+}
+
+// Appends one primitive per segment of a ring of the unit: shape, place along the ring, ring neighbours,
+// corner data; records the ring's side lengths. Widens the unit's bounds by the primitives and their bulges.
+// Gives the ring's length.
+float appendRing(const std::vector<PathSegment>& segs, int32_t unit, UnitTables& t, Vec2& lo, Vec2& hi) {
+    std::vector<OutlinePrimitive>& prims = t.primitives;
+    const size_t n = segs.size();
+    const int32_t t0 = int32_t(prims.size());
+    const int32_t ringIndex = int32_t(t.ringSides.size());
+    int32_t sides = 0;
+    for (const PathSegment& s : segs) {
+        sides = std::max(sides, s.side + 1);
+    }
+    std::vector<float> sideLengths(size_t(sides), 0.0f);
+    float along = 0.0f;
+    for (size_t k = 0; k < n; ++k) {
+        const PathSegment& s = segs[k];
+        OutlinePrimitive p = primitiveShape(s);
+        p.along = along;
+        along += p.length;
+        p.side = s.side;
+        p.prev = t0 + int32_t((k + n - 1) % n);
+        p.next = t0 + int32_t((k + 1) % n);
+        p.unit = unit;
+        p.ringFirst = t0;
+        p.ringCount = int32_t(n);
+        sideLengths[size_t(s.side)] += p.length;
+        t.primitiveRing.push_back(ringIndex);
+        lo = {std::min({lo.x, p.a.x - p.bulge, p.b.x - p.bulge}),
+              std::min({lo.y, p.a.y - p.bulge, p.b.y - p.bulge})};
+        hi = {std::max({hi.x, p.a.x + p.bulge, p.b.x + p.bulge}),
+              std::max({hi.y, p.a.y + p.bulge, p.b.y + p.bulge})};
+        prims.push_back(p);
+    }
+    for (size_t k = 0; k < n; ++k) {
+        prims[size_t(t0) + k].ringLength = along;
+    }
+    cornerData(prims, size_t(t0), n);
+    t.ringSides.push_back(std::move(sideLengths));
+    return along;
+}
+
+// Cuts the rings of unit u into primitives (rings that would overflow the primitive limit are left out) and
+// gives the unit's record; all zero when no ring was accepted.
+OutlineUnit appendUnit(int32_t u, float cornerRadius, UnitTables& t) {
+    const size_t unitFirst = t.primitives.size();
+    Vec2 lo{kNoBounds, kNoBounds}, hi{-kNoBounds, -kNoBounds};
+    bool accepted = false;
+    float outerLength = 0.0f;
+    for (size_t j = 0; j < t.units[size_t(u)].size(); ++j) {
+        Ring ring = t.units[size_t(u)][j];
+        if (!prepareRing(ring, j == 0)) {
+            continue;
+        }
+        const std::vector<PathSegment> segs = roundCorners(ring, cornerRadius);
+        if (segs.size() <= 2 || t.primitives.size() + segs.size() > size_t(kMaxPrimitives)) {
+            continue;
+        }
+        const float ringLength = appendRing(segs, u, t, lo, hi);
+        if (j == 0) {
+            outerLength = ringLength;
+        }
+        accepted = true;
+    }
+    if (!accepted) {
+        return OutlineUnit{};
+    }
+    reachInside(t.primitives, unitFirst, t.primitives.size());
+    return {(lo.x + hi.x) / 2.0f, (lo.y + hi.y) / 2.0f, lo.x, lo.y, hi.x, hi.y, outerLength};
+}
+
+// The unit of every outline box: its own outline's unit when outlines are not merged, else the unit whose
+// outer ring holds the box's centre, else the unit with the nearest centre.
+std::vector<int32_t> boxUnits(int32_t joinMode, size_t outlineCount, const std::vector<OutlineBox>& boxes,
+                              const UnitTables& t) {
+    const size_t unitCount = t.units.size();
+    std::vector<int32_t> boxUnit(boxes.size(), 0);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (joinMode == 0 || unitCount == outlineCount) {
+            boxUnit[i] = int32_t(std::min(i, unitCount == 0 ? size_t(0) : unitCount - 1));
+        } else if (t.unitRecords.size() > 1) {
+            boxUnit[i] = unitOfBox(boxes[i], t);
+        }
+    }
+    return boxUnit;
+}
+
 } // namespace
 
 std::vector<PathSegment> roundCorners(const Ring& ring, float radius) {
@@ -302,7 +455,7 @@ std::vector<PathSegment> roundCorners(const Ring& ring, float radius) {
         if (c.rounded) {
             segments.push_back(arcSegment(c, c.middle, c.end, side));
         }
-        if (chordLength(c.end, next.start) > 0.02f) {
+        if (chordLength(c.end, next.start) > kMinStraight) {
             PathSegment s;
             s.a = c.end;
             s.b = next.start;
@@ -339,100 +492,12 @@ UnitTables buildUnits(const GeometryRequest& request, const std::vector<Outline>
     if (t.units.size() > size_t(kMaxUnits)) {
         t.units.resize(size_t(kMaxUnits));
     }
-    std::vector<OutlinePrimitive>& prims = t.primitives;
     for (size_t u = 0; u < t.units.size(); ++u) {
-        const size_t unitFirst = prims.size();
-        Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
-        bool accepted = false;
-        float outerLength = 0.0f;
-        for (size_t j = 0; j < t.units[u].size(); ++j) {
-            Ring ring = t.units[u][j];
-            cleanOutline(ring);
-            if (ring.size() < 3) {
-                continue;
-            }
-            const double area = signedArea(ring);
-            if (std::fabs(area) < 0.5) {
-                continue;
-            }
-            if ((j == 0) != (area > 0.0)) {
-                std::reverse(ring.begin(), ring.end());
-            }
-            const std::vector<PathSegment> segs = roundCorners(ring, request.cornerRadius);
-            const size_t n = segs.size();
-            if (n <= 2 || prims.size() + n > size_t(kMaxPrimitives)) {
-                continue;
-            }
-            const int32_t t0 = int32_t(prims.size());
-            const int32_t ringIndex = int32_t(t.ringSides.size());
-            int32_t sides = 0;
-            for (const PathSegment& s : segs) {
-                sides = std::max(sides, s.side + 1);
-            }
-            std::vector<float> sideLengths(size_t(sides), 0.0f);
-            float along = 0.0f;
-            for (size_t k = 0; k < n; ++k) {
-                const PathSegment& s = segs[k];
-                OutlinePrimitive p;
-                p.a = s.a;
-                p.b = s.b;
-                p.centre = s.centre;
-                p.radius = s.radius;
-                p.sign = s.sign;
-                p.isArc = s.kind == 1 ? 1 : 0;
-                if (p.isArc) {
-                    const Vec2 va = s.a - s.centre, vb = s.b - s.centre;
-                    const float sweep = std::atan2(cross(va, vb), dot(va, vb));
-                    p.length = std::max(0.001f, std::fabs(sweep) * s.radius);
-                    p.bulge = s.radius * (1.0f - std::cos(sweep / 2.0f));
-                } else {
-                    p.length = std::max(0.001f, chordLength(s.a, s.b));
-                }
-                p.along = along;
-                along += p.length;
-                p.side = s.side;
-                p.prev = t0 + int32_t((k + n - 1) % n);
-                p.next = t0 + int32_t((k + 1) % n);
-                p.unit = int32_t(u);
-                p.ringFirst = t0;
-                p.ringCount = int32_t(n);
-                sideLengths[size_t(s.side)] += p.length;
-                t.primitiveRing.push_back(ringIndex);
-                lo = {std::min({lo.x, p.a.x - p.bulge, p.b.x - p.bulge}),
-                      std::min({lo.y, p.a.y - p.bulge, p.b.y - p.bulge})};
-                hi = {std::max({hi.x, p.a.x + p.bulge, p.b.x + p.bulge}),
-                      std::max({hi.y, p.a.y + p.bulge, p.b.y + p.bulge})};
-                prims.push_back(p);
-            }
-            for (size_t k = 0; k < n; ++k) {
-                prims[size_t(t0) + k].ringLength = along;
-            }
-            if (j == 0) {
-                outerLength = along;
-            }
-            cornerData(prims, size_t(t0), n);
-            t.ringSides.push_back(std::move(sideLengths));
-            accepted = true;
-        }
-        OutlineUnit rec;
-        if (accepted) {
-            rec = {(lo.x + hi.x) / 2.0f, (lo.y + hi.y) / 2.0f, lo.x, lo.y, hi.x, hi.y, outerLength};
-            reachInside(prims, unitFirst, prims.size());
-        }
-        t.unitRecords.push_back(rec);
+        t.unitRecords.push_back(appendUnit(int32_t(u), request.cornerRadius, t));
     }
-
-    const size_t unitCount = t.units.size();
-    t.boxUnit.resize(boxes.size(), 0);
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        if (request.joinMode == 0 || unitCount == outlines.size()) {
-            t.boxUnit[i] = int32_t(std::min(i, unitCount == 0 ? size_t(0) : unitCount - 1));
-        } else if (t.unitRecords.size() > 1) {
-            t.boxUnit[i] = unitOfBox(boxes[i], t);
-        }
-    }
+    t.boxUnit = boxUnits(request.joinMode, outlines.size(), boxes, t);
     t.unitTable.assign(size_t(kMaxUnits) * 4, 0.0f);
-    for (size_t u = 0; u < unitCount; ++u) {
+    for (size_t u = 0; u < t.units.size(); ++u) {
         t.unitTable[4 * u] = 1.0f;
     }
     return t;

@@ -78,6 +78,9 @@ struct UnitTables {
     std::vector<float> unitTable;              // 1024 texels of (level, 0, 0, 0)
 };
 
+// Exact distance from c to the primitive (straight section or corner arc).
+float primitiveDistance(const OutlinePrimitive& p, Vec2 c);
+
 // Cuts one ring (three points or more) into straight sections and, when radius > 0, corner half-arcs.
 std::vector<PathSegment> roundCorners(const Ring& ring, float radius);
 

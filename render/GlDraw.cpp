@@ -27,6 +27,19 @@ void drawFullScreenTriangle(GLuint vao) {
     glBindVertexArray(0);
 }
 
+void bindOutput(GLuint framebuffer, const int32_t viewport[4]) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+void disableBlending() {
+    glDisable(GL_BLEND);
+}
+
+void disableScissor() {
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void clearTransparent() {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -1,8 +1,10 @@
 // Small GL helpers shared by every pass: texture binding, the attribute-less vertex array, full-screen
-// drawing, clearing, error draining.
+// drawing, output binding, switches, clearing, error draining.
 #pragma once
 
 #include <glad/gl.h>
+
+#include <cstdint>
 
 namespace fx {
 
@@ -17,6 +19,15 @@ void releaseVertexArray(GLuint& vao);
 
 // One triangle over the whole viewport with the attribute-less vertex array; leaves no vertex array bound.
 void drawFullScreenTriangle(GLuint vao);
+
+// Binds the framebuffer for drawing and reading and sets the viewport (x, y, width, height).
+void bindOutput(GLuint framebuffer, const int32_t viewport[4]);
+
+// Turns blending off: the next draw replaces what the target holds.
+void disableBlending();
+
+// Turns the scissor test off, so that the next draw reaches the whole viewport.
+void disableScissor();
 
 // Clears the bound framebuffer's colour to transparent black.
 void clearTransparent();

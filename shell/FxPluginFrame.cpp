@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "render/CompositeProgram.h"
 #include "render/GlDraw.h"
 #include "render/GlLoader.h"
 #include "render/GlStateGuard.h"
-#include "shaders/Embedded.h"
 #include "shell/AudioAnalysis.h"
 
 namespace fx {
@@ -14,8 +14,7 @@ namespace {
 
 // The frame's host framebuffer and viewport, bound again between passes and after the plugin's hooks.
 void bindHostOutput(const FrameContext& frame) {
-    glBindFramebuffer(GL_FRAMEBUFFER, frame.hostFbo);
-    glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
+    bindOutput(frame.hostFbo, frame.viewport);
 }
 
 // Width over hardware width: the part of the host's texture that holds the image.
@@ -54,16 +53,11 @@ void FxPlugin::drawSource(const FrameContext& frame, float opacity) {
     if (frame.inputTexture == 0 || !compositeProgram.built()) {
         return;
     }
-    glUseProgram(compositeProgram.id());
-    bindTexture(0, frame.inputTexture);
-    glUniform1i(compositeProgram.uniform("uTex"), 0);
-    glUniform2f(compositeProgram.uniform("uMaxUV"), frame.maxUV[0], frame.maxUV[1]);
-    glUniform1f(compositeProgram.uniform("uOp"), opacity);
-    drawFullScreenTriangle(fullscreenVao);
+    drawComposite(compositeProgram, fullscreenVao, frame.inputTexture, frame.maxUV, opacity);
 }
 
 void FxPlugin::passThrough(const FrameContext& frame) {
-    glDisable(GL_BLEND);
+    disableBlending();
     if (frame.inputTexture != 0 && compositeProgram.built()) {
         drawSource(frame, 1.0f);
         return;
@@ -77,7 +71,7 @@ void FxPlugin::setUpGlOnFirstUse(const FrameContext& frame) {
     try {
         ensureVertexArray(fullscreenVao);
         std::string log; // collected for a debugger, reported nowhere
-        bool built = buildProgram(compositeProgram, shaders::composite, nullptr, &log);
+        bool built = buildCompositeProgram(compositeProgram, &log);
         ready = built && fullscreenVao != 0 && OnGLInit();
     } catch (...) {
         ready = false;
@@ -148,7 +142,7 @@ uint32_t FxPlugin::ProcessOpenGL(ffgl::ProcessOpenGLRecord* record) {
             failed = true;
         }
         bindHostOutput(frame);
-        glDisable(GL_SCISSOR_TEST);
+        disableScissor();
     }
     if (failed) {
         passThrough(frame);

@@ -1,13 +1,11 @@
 // Glowbound's identity and its drawing hooks.
 #include "shell/Glowbound.h"
 
-#include "geometry/BuildRequest.h"
 #include "render/GlDraw.h"
-#include "render/StyleTable.h"
+#include "render/GlLoader.h"
+#include "shell/GeometryRequestFromParams.h"
 #include "shell/ParamRows.h"
 #include "slices/SliceLoader.h"
-
-#include "render/GlLoader.h"
 
 #include "GlowboundVersion.h"
 
@@ -27,19 +25,16 @@ void Glowbound::OnGLDeinit() {
 
 void Glowbound::OnRender(const fx::FrameContext& frame) {
     namespace row = fx::row;
-    // Style row: its constants size the band the geometry covers around each outline.
-    const int styleIndex = fx::styleIndexOf(params.value(row::Style));
-    const fx::StyleInfo& style = fx::kStyles[styleIndex];
-
-    // Geometry: keeps the slice loader running and rebuilds only what this frame's request changed.
-    fx::GeometryRequest request =
-        fx::buildGeometryRequest(params, row::Slices, frame, fx::SliceLoader::instance());
-    fx::applyStyleShape(request, {style.periodFactor, style.sizeReach, style.effectReach, style.cornerReach},
-                        fx::styleShapeValues(params));
-    geometry.refresh(request);
+    // Geometry: keeps the slice loader running and rebuilds only what this frame's request or the loader's
+    // current set changed. The set is held until the frame ends; one published meanwhile comes next frame.
+    fx::SliceLoader& loader = fx::SliceLoader::instance();
+    fx::steerSliceLoader(params, loader);
+    const fx::GeometryRequest request = fx::geometryRequestFromParams(params, frame);
+    const fx::SliceSetHandle slices = loader.currentSet();
+    geometry.refresh(request, slices);
 
     // Source layer: the input at "Source Mix", or nothing under "Frame Only".
-    glDisable(GL_BLEND);
+    fx::disableBlending();
     if (params.value(row::FrameOnly) > 0.5f || frame.inputTexture == 0) {
         fx::clearTransparent();
         return;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ffgl/Dispatch.h"
-#include "geometry/OutlineGeometry.h"
+#include "render/OutlineGeometryGl.h"
 #include "shell/FxPlugin.h"
 
 class Glowbound : public fx::FxPlugin {
@@ -15,7 +15,7 @@ public:
     void OnRender(const fx::FrameContext& frame) override;
 
 private:
-    fx::OutlineGeometry geometry; // outlines of the selected slices, kept in step with the loader's set
+    fx::OutlineGeometryGl geometry; // outlines of the selected slices, kept in step with the loader's set
 };
 
 // Identity, factory and library hooks of the Glowbound library.

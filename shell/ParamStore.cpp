@@ -150,12 +150,23 @@ bool ParamStore::setFloat(uint32_t hostIndex, float x) {
     if (!std::isfinite(x))
         return false;
     const ParamDescriptor& p = table_[e->row];
-    std::atomic<float>& slot = values_[e->row];
+    if ((p.kind == ParamKind::Float || p.kind == ParamKind::Integer) && !ffgl::hostUsesRanges())
+        x = std::clamp(x, 0.0f, 1.0f) * (p.maxValue - p.minValue) + p.minValue;
+    return store(e->row, e->component, x);
+}
+
+bool ParamStore::setValue(int row, float value) {
+    if (row < 0 || row >= rows_ || table_[row].kind == ParamKind::Color || !std::isfinite(value))
+        return false;
+    return store(row, 0, value);
+}
+
+bool ParamStore::store(int32_t row, int32_t component, float x) {
+    const ParamDescriptor& p = table_[row];
+    std::atomic<float>& slot = values_[row];
     switch (p.kind) {
     case ParamKind::Float:
     case ParamKind::Integer: {
-        if (!ffgl::hostUsesRanges())
-            x = std::clamp(x, 0.0f, 1.0f) * (p.maxValue - p.minValue) + p.minValue;
         float v = std::min(std::max(x, p.minValue), p.maxValue);
         if (p.kind == ParamKind::Integer)
             v = roundHalfUp(v);
@@ -172,11 +183,11 @@ bool ParamStore::setFloat(uint32_t hostIndex, float x) {
         // A held button arrives as repeated highs: only a rise from low counts as a press.
         const float previous = slot.exchange(x, std::memory_order_relaxed);
         if (x > 0.5f && previous <= 0.5f)
-            eventCounts_[e->row].fetch_add(1, std::memory_order_relaxed);
+            eventCounts_[row].fetch_add(1, std::memory_order_relaxed);
         return true;
     }
     case ParamKind::Color:
-        colors_[e->row * 4 + e->component].store(std::clamp(x, 0.0f, 1.0f), std::memory_order_relaxed);
+        colors_[row * 4 + component].store(std::clamp(x, 0.0f, 1.0f), std::memory_order_relaxed);
         return true;
     case ParamKind::Text:
     case ParamKind::File:

@@ -47,6 +47,11 @@ public:
     // True once for any number of presses since the previous call.
     bool consumeEvent(int row);
 
+    // ---- writes by row in parameter units, as a host's value arrives once it has asked for the ranges ----
+    // Clamped and rounded as the row's kind asks; colour rows take no value here. False for a value that is
+    // not a number or a row without a single value.
+    bool setValue(int row, float value);
+
     int32_t hostCount() const { return static_cast<int32_t>(hostMap_.size()); }
     int32_t firstHost(int row) const;
 
@@ -59,6 +64,8 @@ private:
         int32_t component;
     };
     const HostEntry* entry(uint32_t hostIndex) const;
+    // Stores a value in parameter units (a colour component in 0..1) as the row's kind asks.
+    bool store(int32_t row, int32_t component, float x);
 
     const ParamDescriptor* table_;
     int32_t rows_;

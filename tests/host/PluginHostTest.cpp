@@ -1,6 +1,6 @@
 // The Glowbound library as a host sees it: identity, the parameter table and the dispatcher's answers.
 #include "host/PluginHost.h"
-#include "host/EglContext.h"
+#include "host/GlContext.h"
 #include "render/StyleTable.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ protected:
         EXPECT_EQ(dlopen(kPlugin.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the library did not unload";
     }
     uint32_t low(ffgl::Mixed m) const { return host::PluginHost::low(m); }
-    host::EglContext gl;
+    host::GlContext gl;
     host::PluginHost h;
 };
 

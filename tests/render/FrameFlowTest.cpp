@@ -9,13 +9,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "host/EglContext.h"
 #include "host/FrameRunner.h"
+#include "host/GlContext.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
 #include "tests/fixtures/FrameFlowControl.h"
@@ -103,7 +104,7 @@ protected:
     }
     uint32_t frame() { return frame(request()); }
 
-    host::EglContext gl_;
+    host::GlContext gl_;
     host::PluginHost host_;
     host::Image image_;
     host::InputTexture input_;
@@ -417,6 +418,62 @@ TEST_F(GlowboundFrames, FramesRunAndHandTheStateBack) {
     host::FrameRequest bad = request();
     bad.input.handle = 0;
     EXPECT_EQ(frame(bad), ffgl::kFail);
+}
+
+// Every GL object alive in the context, as "kind name", among the first names GL hands out (drivers give the
+// lowest free names, and a test context holds few objects).
+std::set<std::string> aliveGlObjects() {
+    constexpr GLuint kProbedNames = 4096;
+    using IsKind = GLboolean (*)(GLuint);
+    const std::pair<const char*, IsKind> kinds[] = {
+        {"texture", [](GLuint n) { return glIsTexture(n); }},
+        {"buffer", [](GLuint n) { return glIsBuffer(n); }},
+        {"vertex array", [](GLuint n) { return glIsVertexArray(n); }},
+        {"framebuffer", [](GLuint n) { return glIsFramebuffer(n); }},
+        {"renderbuffer", [](GLuint n) { return glIsRenderbuffer(n); }},
+        {"program", [](GLuint n) { return glIsProgram(n); }},
+        {"shader", [](GLuint n) { return glIsShader(n); }},
+        {"sampler", [](GLuint n) { return glIsSampler(n); }},
+    };
+    std::set<std::string> alive;
+    for (const auto& [kind, is] : kinds) {
+        for (GLuint n = 1; n <= kProbedNames; ++n) {
+            if (is(n)) {
+                alive.insert(std::string(kind) + " " + std::to_string(n));
+            }
+        }
+    }
+    return alive;
+}
+
+// The real plugin draws every kind of outline table, then goes: the context holds what the host made, nothing
+// of the instance.
+TEST_F(GlowboundFrames, NoGlObjectOutlivesTheInstance) {
+    load(kGlowbound, 64, 36, 128, 64);
+    const std::set<std::string> hostOwn = aliveGlObjects();
+    constexpr uint32_t kSlicesParam = 0, kJoinBordersParam = 44, kCornerRadiusParam = 45;
+    ASSERT_TRUE(host_.setFloat(instance_, kSlicesParam, 1.0f)); // "Grid"
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(frame(), ffgl::kSuccess);
+    }
+    ASSERT_TRUE(host_.setFloat(instance_, kJoinBordersParam, 1.0f));
+    ASSERT_TRUE(host_.setFloat(instance_, kCornerRadiusParam, 0.05f));
+    ASSERT_EQ(frame(), ffgl::kSuccess);
+
+    std::set<std::string> made;
+    for (const std::string& object : aliveGlObjects()) {
+        if (hostOwn.count(object) == 0) {
+            made.insert(object);
+        }
+    }
+    // At least the composite program, the full-screen vertex array, the outline textures and buffers.
+    EXPECT_GE(made.size(), 10u);
+    ASSERT_TRUE(host_.deinstantiate(instance_));
+    instance_ = nullptr;
+    for (const std::string& object : aliveGlObjects()) {
+        EXPECT_EQ(hostOwn.count(object), 1u) << object << " outlived the instance";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "DeInitGL leaves no error behind";
 }
 
 } // namespace

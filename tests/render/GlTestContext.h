@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/EglContext.h"
+#include "host/GlContext.h"
 #include "render/GlLoader.h"
 
 namespace fx {
@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override { context_.destroy(); }
 
-    ::host::EglContext context_;
+    ::host::GlContext context_;
 };
 
 } // namespace fx

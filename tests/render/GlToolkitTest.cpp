@@ -531,7 +531,7 @@ TEST(GlLoading, WithoutAContextItFailsForGood) {
     EXPECT_EXIT(
         {
             bool first = loadGl();
-            ::host::EglContext context;
+            ::host::GlContext context;
             std::string error;
             bool created = context.create(&error);
             bool second = loadGl();
@@ -545,7 +545,7 @@ TEST(GlLoading, WithACoreContextItIsReadyAndStaysReady) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            ::host::EglContext context;
+            ::host::GlContext context;
             std::string error;
             bool created = context.create(&error);
             bool first = loadGl();

@@ -6,8 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/OutlineGeometry.h"
 #include "render/GlDraw.h"
+#include "render/OutlineGeometryGl.h"
+#include "slices/SliceLoader.h"
 #include "tests/render/GlTestContext.h"
 
 namespace fx {
@@ -69,21 +70,21 @@ std::vector<float> readBuffer(const GlInstanceBuffer& b) {
     return out;
 }
 
-class OutlineGeometryGl : public GlTest {
+class OutlineGeometryGlTest : public GlTest {
 protected:
     void TearDown() override {
         geo.releaseGl();
         GlTest::TearDown();
     }
-    OutlineGeometry geo;
+    OutlineGeometryGl geo;
 };
 
-TEST_F(OutlineGeometryGl, NothingBeforeInit) {
+TEST_F(OutlineGeometryGlTest, NothingBeforeInit) {
     EXPECT_FALSE(geo.refresh(request(640, 480), nullptr));
-    EXPECT_TRUE(geo.units().primitives.empty());
+    EXPECT_TRUE(geo.tables().units().primitives.empty());
 }
 
-TEST_F(OutlineGeometryGl, InitMakesBuffersAndTextures) {
+TEST_F(OutlineGeometryGlTest, InitMakesBuffersAndTextures) {
     ASSERT_TRUE(geo.initGl());
     EXPECT_EQ(geo.edgeTex().width(), 256);
     EXPECT_EQ(geo.edgeTex().height(), 512);
@@ -97,33 +98,32 @@ TEST_F(OutlineGeometryGl, InitMakesBuffersAndTextures) {
     EXPECT_FALSE(geo.refresh(request(0, 480), nullptr));
     // A new initGl forgets the keys: the next refresh runs again.
     geo.releaseGl();
-    EXPECT_TRUE(geo.units().primitives.empty());
+    EXPECT_TRUE(geo.tables().units().primitives.empty());
     EXPECT_EQ(geo.edgeTex().id(), 0u);
     ASSERT_TRUE(geo.initGl());
     EXPECT_TRUE(geo.refresh(request(640, 480), nullptr));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// Without a set of its own the refresh takes the loader's current one: before any publication the empty set,
-// which falls back to the full frame.
-TEST_F(OutlineGeometryGl, RefreshTakesTheLoadersSet) {
+// The loader's current set before any publication is the empty set, which falls back to the full frame.
+TEST_F(OutlineGeometryGlTest, RefreshWithTheLoadersSet) {
     ASSERT_TRUE(geo.initGl());
-    ASSERT_TRUE(geo.refresh(request(640, 480)));
-    ASSERT_EQ(geo.layout().outlines.size(), 1u);
-    EXPECT_EQ(geo.layout().outlines[0].points[1].x, 640.0f);
-    EXPECT_FALSE(geo.refresh(request(640, 480)));
+    ASSERT_TRUE(geo.refresh(request(640, 480), SliceLoader::instance().currentSet()));
+    ASSERT_EQ(geo.tables().layout().outlines.size(), 1u);
+    EXPECT_EQ(geo.tables().layout().outlines[0].points[1].x, 640.0f);
+    EXPECT_FALSE(geo.refresh(request(640, 480), SliceLoader::instance().currentSet()));
 }
 
-TEST_F(OutlineGeometryGl, StagesUploadTheirTables) {
+TEST_F(OutlineGeometryGlTest, StagesUploadTheirTables) {
     ASSERT_TRUE(geo.initGl());
     auto set = setOf({rectSlice(100, 100, 300, 200), rectSlice(400, 50, 500, 300)}, 1);
     GeometryRequest r = request(640, 480);
     r.cornerRadius = 10.0f;
     ASSERT_TRUE(geo.refresh(r, set));
-    EXPECT_EQ(readBuffer(geo.primitiveInstanceBuffer()), geo.edges().instances);
-    EXPECT_EQ(readBuffer(geo.boxInstanceBuffer()), geo.boxInstanceData());
+    EXPECT_EQ(readBuffer(geo.primitiveInstanceBuffer()), geo.tables().edges().instances);
+    EXPECT_EQ(readBuffer(geo.boxInstanceBuffer()), geo.tables().boxInstanceData());
     std::vector<float> edge = readTexture(geo.edgeTex(), GL_RGBA, 4);
-    const std::vector<float>& texels = geo.edgeTexels().texels;
+    const std::vector<float>& texels = geo.tables().edgeTexels().texels;
     ASSERT_LE(texels.size(), edge.size());
     EXPECT_TRUE(std::equal(texels.begin(), texels.end(), edge.begin()));
 
@@ -131,12 +131,13 @@ TEST_F(OutlineGeometryGl, StagesUploadTheirTables) {
     r.period = 40.0f;
     ASSERT_TRUE(geo.refresh(r, set));
     edge = readTexture(geo.edgeTex(), GL_RGBA, 4);
-    EXPECT_TRUE(std::equal(geo.edgeTexels().texels.begin(), geo.edgeTexels().texels.end(), edge.begin()));
-    EXPECT_EQ(readBuffer(geo.primitiveInstanceBuffer()), geo.edges().instances);
+    EXPECT_TRUE(std::equal(geo.tables().edgeTexels().texels.begin(), geo.tables().edgeTexels().texels.end(),
+                           edge.begin()));
+    EXPECT_EQ(readBuffer(geo.primitiveInstanceBuffer()), geo.tables().edges().instances);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(OutlineGeometryGl, GridTexturesFollowTheCellGrids) {
+TEST_F(OutlineGeometryGlTest, GridTexturesFollowTheCellGrids) {
     ASSERT_TRUE(geo.initGl());
     auto plain = setOf({rectSlice(100, 100, 300, 200)}, 1);
     GeometryRequest r = request(1280, 720);
@@ -155,17 +156,17 @@ TEST_F(OutlineGeometryGl, GridTexturesFollowTheCellGrids) {
     auto crowded = setOf({wavySlice(640, 360, 300, 256)}, 2);
     r.reachInside = 150.0f;
     ASSERT_TRUE(geo.refresh(r, crowded));
-    ASSERT_EQ(geo.edges().gridUnits, 1);
+    ASSERT_EQ(geo.tables().edges().gridUnits, 1);
     const std::vector<float> grid = readTexture(geo.gridTex(), GL_RGBA, 4);
-    EXPECT_EQ(grid, geo.edges().gridTable);
+    EXPECT_EQ(grid, geo.tables().edges().gridTable);
     const std::vector<float> cells = readTexture(geo.cellTex(), GL_RG, 2);
-    const std::vector<float>& cpuCells = geo.edges().cells;
+    const std::vector<float>& cpuCells = geo.tables().edges().cells;
     EXPECT_EQ(geo.cellTex().height(), int32_t((cpuCells.size() / 2 + 2047) / 2048));
     EXPECT_TRUE(std::equal(cpuCells.begin(), cpuCells.end(), cells.begin()));
     EXPECT_TRUE(
         std::all_of(cells.begin() + long(cpuCells.size()), cells.end(), [](float v) { return v == 0.0f; }));
     const std::vector<float> list = readTexture(geo.listTex(), GL_RED, 1);
-    EXPECT_TRUE(std::equal(geo.edges().list.begin(), geo.edges().list.end(), list.begin()));
+    EXPECT_TRUE(std::equal(geo.tables().edges().list.begin(), geo.tables().edges().list.end(), list.begin()));
 
     // Back to no grid: the previous build had one, so the empty state is written once.
     ASSERT_TRUE(geo.refresh(r, plain));
@@ -234,7 +235,7 @@ bool lit(const std::vector<unsigned char>& px, int w, int x, int y) {
     return px[(size_t(y) * size_t(w) + size_t(x)) * 4 + 1] > 128;
 }
 
-TEST_F(OutlineGeometryGl, DrawsOneQuadPerPrimitiveAndPerBox) {
+TEST_F(OutlineGeometryGlTest, DrawsOneQuadPerPrimitiveAndPerBox) {
     constexpr int W = 320, H = 240;
     ASSERT_TRUE(geo.initGl());
     GlRenderTarget target;

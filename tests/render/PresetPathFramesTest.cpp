@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/EglContext.h"
+#include "host/GlContext.h"
 #include "host/FrameRunner.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
@@ -101,7 +101,7 @@ TEST(PresetPathFrames, PipeOrTerminalIsNeverReadAndNeverHoldsTheUnload) {
         ASSERT_EQ(waitingBytes(blocking.checkFd), kWaitingBytes);
         ASSERT_EQ(dlopen(kGlowbound.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "left loaded before";
 
-        host::EglContext gl;
+        host::GlContext gl;
         host::PluginHost host;
         std::string error;
         ASSERT_TRUE(gl.create(&error)) << error;

@@ -248,4 +248,49 @@ TEST_F(ParamStoreTest, ValuesSetFromAnotherThreadAreSeenWhole) {
     EXPECT_GE(events, 1);
 }
 
+// Writes by row take parameter units whatever the host exchanges, clamped and rounded as a host's value is.
+struct RowWriteCase {
+    const char* name;
+    int row;
+    float value;
+    bool accepted;
+    float stored; // when accepted
+};
+
+const RowWriteCase kRowWriteCases[] = {
+    {"FloatInUnits", row::Size, 150.0f, true, 150.0f}, // no 0..1 scaling before the host asks for ranges
+    {"FloatClamped", row::Size, 900.0f, true, 200.0f},
+    {"IntegerRoundsHalfUp", row::GridColumns, 6.5f, true, 7.0f},
+    {"IntegerClamped", row::GridColumns, -3.0f, true, 1.0f},
+    {"OptionBelowZero", row::Slices, -2.0f, true, 0.0f},
+    {"Switch", row::JoinBorders, 0.7f, true, 1.0f},
+    {"NotANumber", row::Size, std::numeric_limits<float>::quiet_NaN(), false, 10.0f},
+    {"ColourHasNoSingleValue", row::ColorA, 0.5f, false, 0.0f},
+    {"TextHasNoValue", row::NameFilter, 1.0f, false, 0.0f},
+    {"OutsideTheTable", row::Count, 1.0f, false, 0.0f},
+};
+
+class RowWrite : public ParamStoreTest, public ::testing::WithParamInterface<RowWriteCase> {};
+
+TEST_P(RowWrite, StoresAsTheRowsKindAsks) {
+    const RowWriteCase& c = GetParam();
+    EXPECT_EQ(store.setValue(c.row, c.value), c.accepted);
+    if (c.row < row::Count) {
+        EXPECT_EQ(store.value(c.row), c.stored);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ParamStore, RowWrite, ::testing::ValuesIn(kRowWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Test builds keep their asserts: a read outside the table stops at once instead of reading past the values.
+TEST(ParamStoreDeathTest, ReadOutsideTheTableStops) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "built without asserts (Release)";
+#else
+    const ParamStore store(fx::glowboundDescriptor());
+    EXPECT_DEATH(store.value(row::Count), "row out of the table");
+#endif
+}
+
 } // namespace

@@ -2,7 +2,7 @@
 // fed into a plugin built on the framework, the band of a test tone rising while the other bands stay low.
 #include "glowbound-render/AudioSpectrum.h"
 
-#include "host/EglContext.h"
+#include "host/GlContext.h"
 #include "host/FrameRunner.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
@@ -79,7 +79,7 @@ TEST_P(ToneSpectrum, FullScaleSineReadsOneInItsBin) {
 // The whole audio path as a host drives it: spectrum values into the buffer parameter, a processed frame, and
 // the bands the plugin's analysis made of them.
 TEST_P(ToneSpectrum, RaisesOnlyItsBandInThePlugin) {
-    host::EglContext gl;
+    host::GlContext gl;
     std::string error;
     ASSERT_TRUE(gl.create(&error)) << error;
     host::PluginHost h;

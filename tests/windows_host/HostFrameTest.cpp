@@ -2,9 +2,9 @@
 // finds its GL entry points through opengl32.dll, draws frames, hands the host's GL state back, and the
 // library unloads cleanly afterwards.
 #include "host/FrameRunner.h"
+#include "host/GlContext.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
-#include "host/WglContext.h"
 #include "platform/GlLookup.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ protected:
         return outcome.result;
     }
 
-    host::WglContext gl_;
+    host::GlContext gl_;
     host::PluginHost host_;
     host::Image image_;
     host::InputTexture input_;

@@ -11,8 +11,8 @@
 #include "TestCard.h"
 #include "VirtualClock.h"
 
-#include "host/EglContext.h"
 #include "host/FrameRunner.h"
+#include "host/GlContext.h"
 #include "host/HostSurfaces.h"
 #include "host/ParamByName.h"
 #include "host/PluginHost.h"
@@ -136,7 +136,7 @@ private:
 // Everything one run shares between its instances.
 struct Session {
     const RenderJob& job;
-    host::EglContext gl;
+    host::GlContext gl;
     host::PluginHost plugin;
     std::vector<host::ParamInfo> params;
     std::vector<host::ParamWrite> writes;

@@ -4,6 +4,7 @@
 #include "host/Json.h"
 #include "platform/Files.h"
 #include "render/StyleTable.h"
+#include "shell/GeometryRequestFromParams.h"
 #include "shell/ParamRows.h"
 #include "shell/ParamTable.h"
 #include "slices/PresetReader.h"
@@ -218,16 +219,7 @@ bool readSliceFile(const std::string& path, SliceSet& set, int& exitCode) {
 
 } // namespace
 
-ToolParams defaultToolParams() {
-    const PluginDescriptor& d = glowboundDescriptor();
-    ToolParams params;
-    for (int r = 0; r < d.count; ++r) {
-        params.values.push_back(d.table[r].defaultValue);
-    }
-    return params;
-}
-
-bool setParamByName(ToolParams& params, const std::string& name, const std::string& value,
+bool setParamByName(ParamStore& params, const std::string& name, const std::string& value,
                     std::string& problem) {
     const PluginDescriptor& d = glowboundDescriptor();
     for (int r : kSettableRows) {
@@ -238,21 +230,19 @@ bool setParamByName(ToolParams& params, const std::string& name, const std::stri
         float v = 0.0f;
         switch (p.kind) {
         case ParamKind::Text:
-            params.nameFilter = value;
+            params.setText(uint32_t(params.firstHost(r)), value.c_str());
             return true;
         case ParamKind::Option: {
             const char* elements = r == row::Style ? styleOptionText().c_str() : p.text;
             const int index = optionIndex(elements, value);
             if (index >= 0) {
-                params.values[size_t(r)] = float(index);
-                return true;
+                return params.setValue(r, float(index));
             }
             if (!parseNumber(value, v)) {
                 problem = "\"" + value + "\" is no element of \"" + p.name + "\"";
                 return false;
             }
-            params.values[size_t(r)] = v;
-            return true;
+            return params.setValue(r, v);
         }
         case ParamKind::Boolean:
             if (lower(value) == "on" || lower(value) == "true") {
@@ -263,54 +253,24 @@ bool setParamByName(ToolParams& params, const std::string& name, const std::stri
                 problem = "\"" + std::string(p.name) + "\" takes on or off";
                 return false;
             }
-            params.values[size_t(r)] = v > 0.5f ? 1.0f : 0.0f;
-            return true;
+            return params.setValue(r, v);
         default:
             if (!parseNumber(value, v)) {
                 problem = "\"" + std::string(p.name) + "\" takes a number";
                 return false;
             }
-            v = std::clamp(v, p.minValue, p.maxValue);
-            params.values[size_t(r)] = p.kind == ParamKind::Integer ? float(roundParam(v)) : v;
-            return true;
+            return params.setValue(r, v); // clamped to the row's range, integers rounded
         }
     }
     problem = "no parameter \"" + name + "\" shapes the outlines";
     return false;
 }
 
-GeometryRequest toolRequest(const ToolParams& params, int32_t w, int32_t h) {
-    const auto value = [&](int r) { return params.values[size_t(r)]; };
-    SliceParamValues slices;
-    slices.slices = value(row::Slices);
-    slices.screen = value(row::Screen);
-    slices.sliceFrom = value(row::SliceFrom);
-    slices.sliceTo = value(row::SliceTo);
-    slices.nameFilter = params.nameFilter;
-    slices.gridColumns = value(row::GridColumns);
-    slices.gridRows = value(row::GridRows);
-    slices.gridGap = value(row::GridGap);
-    GeometryRequest request = makeGeometryRequest(slices, w, h);
-
-    int32_t style = roundParam(value(row::Style));
-    style = style <= 0 ? 0 : (style > kStyleCount - 2 ? kStyleCount - 1 : style);
-    const StyleInfo& info = kStyles[style];
-    const StyleReachFactors factors{info.periodFactor, info.sizeReach, info.effectReach, info.cornerReach};
-    StyleShapeValues shape;
-    shape.size = value(row::Size);
-    shape.thickness = value(row::Thickness);
-    shape.inset = value(row::Inset);
-    shape.cornerSize = value(row::CornerSize);
-    shape.effectHeight = value(row::EffectHeight);
-    shape.detail = value(row::Detail);
-    shape.energy = value(row::Energy);
-    shape.audioReact = value(row::AudioReact);
-    shape.glow = value(row::Glow);
-    shape.glowSize = value(row::GlowSize);
-    shape.joinBorders = value(row::JoinBorders);
-    shape.cornerRadius = value(row::CornerRadius);
-    applyStyleShape(request, factors, shape);
-    return request;
+GeometryRequest toolRequest(const ParamStore& params, int32_t w, int32_t h) {
+    FrameContext frame;
+    frame.viewport[2] = w;
+    frame.viewport[3] = h;
+    return geometryRequestFromParams(params, frame);
 }
 
 std::string outlinesJson(const OutlineGeometry& g, const GeometryRequest& request) {
@@ -359,7 +319,7 @@ std::string outlinesJson(const OutlineGeometry& g, const GeometryRequest& reques
 int runOutlinesCommand(int argc, char** argv) {
     std::string file;
     int32_t w = 1920, h = 1080;
-    ToolParams params = defaultToolParams();
+    ParamStore params(glowboundDescriptor());
     std::string problem;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -389,7 +349,7 @@ int runOutlinesCommand(int argc, char** argv) {
                 }
             }
         } else if (arg == "--join") {
-            params.values[size_t(row::JoinBorders)] = 1.0f;
+            params.setValue(row::JoinBorders, 1.0f);
         } else {
             return usage("unknown argument " + arg);
         }

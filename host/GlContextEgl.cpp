@@ -1,6 +1,5 @@
-// Headless EGL context on Mesa's surfaceless platform.
-#include "host/EglContext.h"
-#include "host/GlContextSteps.h"
+// The EGL half of GlContext: a context on Mesa's surfaceless platform, without display or surface.
+#include "host/GlContext.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -14,8 +13,10 @@
 namespace host {
 namespace {
 
-GLADapiproc eglLookup(const char* name) {
-    return reinterpret_cast<GLADapiproc>(eglGetProcAddress(name));
+using Proc = void (*)();
+
+Proc eglLookup(const char* name) {
+    return eglGetProcAddress(name);
 }
 
 std::string eglErrorText(const char* what) {
@@ -34,14 +35,9 @@ void keepDriverMapped(const std::vector<std::string>& before) {
     }
 }
 
-} // namespace
-
-EglContext::~EglContext() {
-    destroy();
-}
-
-bool EglContext::open(std::string* error) {
-    if (display_ != nullptr) {
+// Opens and initialises the surfaceless display when `opened` holds none yet; it stays open until destroy.
+bool openDisplay(EGLDisplay& opened, std::string* error) {
+    if (opened != EGL_NO_DISPLAY) {
         return true;
     }
     EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
@@ -62,11 +58,34 @@ bool EglContext::open(std::string* error) {
         eglTerminate(display);
         return false;
     }
-    display_ = display;
+    opened = display;
     return true;
 }
 
-bool EglContext::tryVersion(int major, int minor) {
+} // namespace
+
+struct GlContext::WindowSystem {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+};
+
+GlContext::GlContext() : system_(std::make_unique<WindowSystem>()) {}
+
+GlContext::~GlContext() {
+    destroy();
+}
+
+bool GlContext::valid() const {
+    return system_->context != EGL_NO_CONTEXT;
+}
+
+bool GlContext::createVersion(int major, int minor, std::string* error) {
+    std::string ignored;
+    error = error != nullptr ? error : &ignored;
+    destroy();
+    if (!openDisplay(system_->display, error)) {
+        return false;
+    }
     const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
                                  major,
                                  EGL_CONTEXT_MINOR_VERSION,
@@ -74,22 +93,8 @@ bool EglContext::tryVersion(int major, int minor) {
                                  EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                  EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                  EGL_NONE};
-    EGLContext context = eglCreateContext(display_, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-    if (context == EGL_NO_CONTEXT) {
-        return false;
-    }
-    context_ = context;
-    return true;
-}
-
-bool EglContext::createVersion(int major, int minor, std::string* error) {
-    std::string ignored;
-    error = error != nullptr ? error : &ignored;
-    destroy();
-    if (!open(error)) {
-        return false;
-    }
-    if (!tryVersion(major, minor)) {
+    system_->context = eglCreateContext(system_->display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (system_->context == EGL_NO_CONTEXT) {
         *error = eglErrorText("eglCreateContext");
         return false;
     }
@@ -98,37 +103,31 @@ bool EglContext::createVersion(int major, int minor, std::string* error) {
         destroy();
         return false;
     }
-    if (!loadCurrentContext(eglLookup, &major_, &minor_, &renderer_, error)) {
+    if (!loadEntryPoints(eglLookup, error)) {
         destroy();
         return false;
     }
     return true;
 }
 
-bool EglContext::create(std::string* error, int minMajor, int minMinor) {
-    return createNewestCoreContext(
-        [this](int major, int minor, std::string* why) { return createVersion(major, minor, why); }, minMajor,
-        minMinor, error);
+bool GlContext::makeCurrent() {
+    return system_->context != EGL_NO_CONTEXT &&
+           eglMakeCurrent(system_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, system_->context) == EGL_TRUE;
 }
 
-bool EglContext::makeCurrent() {
-    return context_ != nullptr &&
-           eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
-}
-
-void EglContext::destroy() {
-    if (display_ == nullptr) {
+void GlContext::destroy() {
+    if (system_->display == EGL_NO_DISPLAY) {
         return;
     }
-    eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (context_ != nullptr) {
-        eglDestroyContext(display_, context_);
-        context_ = nullptr;
+    eglMakeCurrent(system_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (system_->context != EGL_NO_CONTEXT) {
+        eglDestroyContext(system_->display, system_->context);
+        system_->context = EGL_NO_CONTEXT;
     }
     // Terminating joins the driver's worker threads, so none is left running when the process ends.
-    eglTerminate(display_);
+    eglTerminate(system_->display);
     eglReleaseThread();
-    display_ = nullptr;
+    system_->display = EGL_NO_DISPLAY;
     major_ = 0;
     minor_ = 0;
 }

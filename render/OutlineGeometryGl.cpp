@@ -1,5 +1,5 @@
-// The thin GL part of the outline geometry: buffers and textures, their uploads, and the two draws.
-#include "geometry/OutlineGeometry.h"
+// The GL half of the outline geometry: buffers and textures, their uploads, and the two draws.
+#include "render/OutlineGeometryGl.h"
 
 #include "render/GlDraw.h"
 
@@ -8,7 +8,11 @@
 namespace fx {
 namespace {
 
-constexpr int kListWidth = 2048; // cell and list textures
+constexpr int kListWidth = 2048;   // cell and list textures: texels per row
+constexpr int kUnitTexWidth = 256; // one texel per unit: 256 x 4 for 1024 units
+constexpr int kGridTexWidth = 256; // two texels per unit: 256 x 8
+constexpr int kGridTexHeight = 8;
+// The grid, cell and list textures take units 5 to 7, clear of the ones the passes pick for themselves.
 constexpr GLuint kGridUnit = 5;
 constexpr GLuint kCellUnit = 6;
 constexpr GLuint kListUnit = 7;
@@ -28,44 +32,42 @@ std::vector<float> paddedRows(const std::vector<float>& data, int components, in
 
 } // namespace
 
-bool OutlineGeometry::initGl() {
+bool OutlineGeometryGl::initGl() {
     const bool buffers = primitiveBuffer_.create({4, 4, 4}, 1) && boxBuffer_.create({4, 4}, 1);
     const bool edge = edgeTex_.create(kEdgeTexWidth, kEdgeTexHeight, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE,
                                       nullptr, GL_RGBA, GL_FLOAT);
-    const bool unit =
-        unitTex_.create(256, 4, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE, nullptr, GL_RGBA, GL_FLOAT);
-    resetKeys();
+    const bool unit = unitTex_.create(kUnitTexWidth, kMaxUnits / kUnitTexWidth, GL_RGBA32F, GL_NEAREST,
+                                      GL_CLAMP_TO_EDGE, nullptr, GL_RGBA, GL_FLOAT);
+    tables_.resetKeys();
     unitTableDirty_ = true;
     lastHadGrids_ = false;
+    gridUploadFailed_ = false;
     return buffers && edge && unit;
 }
 
-void OutlineGeometry::releaseGl() {
+void OutlineGeometryGl::releaseGl() {
     primitiveBuffer_.release();
     boxBuffer_.release();
     for (GlTexture* t : {&edgeTex_, &unitTex_, &gridTex_, &cellTex_, &listTex_}) {
         t->release();
     }
-    units_.primitives.clear();
-    units_.units.clear();
-    units_.unitRecords.clear();
-    layout_.boxes.clear();
-    boxInstances_.clear();
-    resetKeys();
+    tables_.clear();
 }
 
-bool OutlineGeometry::refresh(const GeometryRequest& request, const SliceSetHandle& set) {
+bool OutlineGeometryGl::refresh(const GeometryRequest& request, const SliceSetHandle& set) {
     if (edgeTex_.id() == 0) {
         return false;
     }
-    const unsigned ran = refreshTables(request, set.get());
+    const unsigned ran = tables_.refreshTables(request, set.get());
     if (ran & kStageOutlines) {
         unitTableDirty_ = true;
-        boxBuffer_.upload(boxInstances_.data(), int32_t(layout_.boxes.size()));
+        boxBuffer_.upload(tables_.boxInstanceData().data(), int32_t(tables_.layout().boxes.size()));
     }
     if (ran & kStageEdgeTables) {
-        primitiveBuffer_.upload(edges_.instances.data(), int32_t(units_.primitives.size()));
-        uploadGridTextures();
+        primitiveBuffer_.upload(tables_.edges().instances.data(), int32_t(tables_.units().primitives.size()));
+    }
+    if ((ran & kStageEdgeTables) || gridUploadFailed_) {
+        gridUploadFailed_ = !uploadGridTextures();
     }
     if (ran & kStageEdgeTexture) {
         uploadEdgeTexture();
@@ -73,44 +75,51 @@ bool OutlineGeometry::refresh(const GeometryRequest& request, const SliceSetHand
     return ran != 0;
 }
 
-void OutlineGeometry::uploadEdgeTexture() {
+void OutlineGeometryGl::uploadEdgeTexture() {
+    const EdgeTexture& texture = tables_.edgeTexels();
     glBindTexture(GL_TEXTURE_2D, edgeTex_.id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kEdgeTexWidth, texture_.rows, GL_RGBA, GL_FLOAT,
-                    texture_.texels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kEdgeTexWidth, texture.rows, GL_RGBA, GL_FLOAT,
+                    texture.texels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void OutlineGeometry::uploadGridTextures() {
-    const bool hasGrids = edges_.gridUnits > 0;
+// False when a texture could not be made (it is then empty and binds as none).
+bool OutlineGeometryGl::uploadGridTextures() {
+    const EdgeTables& edges = tables_.edges();
+    const bool hasGrids = edges.gridUnits > 0;
     // Without grids now or before, the textures still hold the empty state.
-    if (gridTex_.id() != 0 && !hasGrids && !lastHadGrids_) {
-        return;
+    const bool made = gridTex_.id() != 0 && cellTex_.id() != 0 && listTex_.id() != 0;
+    if (made && !hasGrids && !lastHadGrids_) {
+        return true;
     }
     lastHadGrids_ = hasGrids;
-    gridTex_.create(256, 8, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE, edges_.gridTable.data(), GL_RGBA,
-                    GL_FLOAT);
+    const bool grid = gridTex_.create(kGridTexWidth, kGridTexHeight, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                                      edges.gridTable.data(), GL_RGBA, GL_FLOAT);
     int32_t rows = 0;
-    const std::vector<float> cells = paddedRows(edges_.cells, 2, rows);
-    cellTex_.create(kListWidth, rows, GL_RG32F, GL_NEAREST, GL_CLAMP_TO_EDGE, cells.data(), GL_RG, GL_FLOAT);
-    const std::vector<float> list = paddedRows(edges_.list, 1, rows);
-    listTex_.create(kListWidth, rows, GL_R32F, GL_NEAREST, GL_CLAMP_TO_EDGE, list.data(), GL_RED, GL_FLOAT);
+    const std::vector<float> cells = paddedRows(edges.cells, 2, rows);
+    const bool cell = cellTex_.create(kListWidth, rows, GL_RG32F, GL_NEAREST, GL_CLAMP_TO_EDGE, cells.data(),
+                                      GL_RG, GL_FLOAT);
+    const std::vector<float> list = paddedRows(edges.list, 1, rows);
+    const bool listed = listTex_.create(kListWidth, rows, GL_R32F, GL_NEAREST, GL_CLAMP_TO_EDGE, list.data(),
+                                        GL_RED, GL_FLOAT);
+    return grid && cell && listed;
 }
 
-void OutlineGeometry::uploadUnitTable(GLuint unit) {
+void OutlineGeometryGl::uploadUnitTable(GLuint unit) {
     if (!unitTableDirty_) {
         return;
     }
-    std::vector<float> table = units_.unitTable;
+    std::vector<float> table = tables_.units().unitTable;
     table.resize(size_t(kMaxUnits) * 4, 0.0f);
     glActiveTexture(GL_TEXTURE0 + unit);
     unitTex_.update(table.data(), GL_RGBA, GL_FLOAT);
     unitTableDirty_ = false;
 }
 
-void OutlineGeometry::drawPrimitives(GlProgram& program, GLuint edgeUnit, GLuint unitTableUnit) {
-    if (units_.primitives.empty() || primitiveBuffer_.count() <= 0) {
+void OutlineGeometryGl::drawPrimitives(GlProgram& program, GLuint edgeUnit, GLuint unitTableUnit) {
+    if (tables_.units().primitives.empty() || primitiveBuffer_.count() <= 0) {
         return;
     }
     uploadUnitTable(unitTableUnit);
@@ -127,12 +136,14 @@ void OutlineGeometry::drawPrimitives(GlProgram& program, GLuint edgeUnit, GLuint
     // A pixel's position in view px, also when the pass renders into a smaller target.
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
+    const int32_t viewWidth = tables_.viewWidth();
+    const int32_t viewHeight = tables_.viewHeight();
     glUniform2f(program.uniform("uFragOrg"), float(viewport[0]), float(viewport[1]));
-    const float sx = viewWidth_ > 0 && viewport[2] > 0 && viewWidth_ != viewport[2]
-                         ? float(viewWidth_) / float(viewport[2])
+    const float sx = viewWidth > 0 && viewport[2] > 0 && viewWidth != viewport[2]
+                         ? float(viewWidth) / float(viewport[2])
                          : 1.0f;
-    const float sy = viewHeight_ > 0 && viewport[3] > 0 && viewHeight_ != viewport[3]
-                         ? float(viewHeight_) / float(viewport[3])
+    const float sy = viewHeight > 0 && viewport[3] > 0 && viewHeight != viewport[3]
+                         ? float(viewHeight) / float(viewport[3])
                          : 1.0f;
     glUniform2f(program.uniform("uFragScale"), sx, sy);
     glBindVertexArray(primitiveBuffer_.vertexArray());
@@ -140,8 +151,8 @@ void OutlineGeometry::drawPrimitives(GlProgram& program, GLuint edgeUnit, GLuint
     glBindVertexArray(0);
 }
 
-void OutlineGeometry::drawBoxes(GlProgram& program, float grow, GLuint unitTableUnit) {
-    if (layout_.boxes.empty() || boxBuffer_.count() <= 0) {
+void OutlineGeometryGl::drawBoxes(GlProgram& program, float grow, GLuint unitTableUnit) {
+    if (tables_.layout().boxes.empty() || boxBuffer_.count() <= 0) {
         return;
     }
     uploadUnitTable(unitTableUnit);

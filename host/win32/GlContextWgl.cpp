@@ -1,7 +1,6 @@
-// Core-profile context on WGL. WGL needs a window with a pixel format even when nothing is shown, and the
+// The WGL half of GlContext. WGL needs a window with a pixel format even when nothing is shown, and the
 // core-profile entry point exists only once some context is current, so a legacy context comes first.
-#include "host/WglContext.h"
-#include "host/GlContextSteps.h"
+#include "host/GlContext.h"
 
 #include <windows.h>
 
@@ -20,8 +19,10 @@ constexpr int kContextProfileMask = 0x9126;    // WGL_CONTEXT_PROFILE_MASK_ARB
 constexpr int kContextCoreProfileBit = 0x0001; // WGL_CONTEXT_CORE_PROFILE_BIT_ARB
 constexpr wchar_t kWindowClass[] = L"GlowboundHeadlessHost";
 
-GLADapiproc lookup(const char* name) {
-    return reinterpret_cast<GLADapiproc>(platform::glProcAddress(name));
+using Proc = void (*)();
+
+Proc lookup(const char* name) {
+    return platform::glProcAddress(name);
 }
 
 std::string lastErrorText(const char* what) {
@@ -39,12 +40,30 @@ bool registerWindowClass() {
 
 } // namespace
 
-WglContext::~WglContext() {
+struct GlContext::WindowSystem {
+    HWND window = nullptr;
+    HDC deviceContext = nullptr;
+    HGLRC context = nullptr;
+    CreateContextAttribs createContextAttribs = nullptr; // wglCreateContextAttribsARB
+
+    // The hidden window with its pixel format, and the core-profile entry point; made once, kept until
+    // destroy.
+    bool open(std::string* error);
+    void close();
+};
+
+GlContext::GlContext() : system_(std::make_unique<WindowSystem>()) {}
+
+GlContext::~GlContext() {
     destroy();
 }
 
-bool WglContext::open(std::string* error) {
-    if (deviceContext_ != nullptr) {
+bool GlContext::valid() const {
+    return system_->context != nullptr;
+}
+
+bool GlContext::WindowSystem::open(std::string* error) {
+    if (deviceContext != nullptr) {
         return true;
     }
     if (!registerWindowClass()) {
@@ -57,9 +76,9 @@ bool WglContext::open(std::string* error) {
         *error = lastErrorText("CreateWindow");
         return false;
     }
-    window_ = window;
+    this->window = window;
     HDC dc = GetDC(window);
-    deviceContext_ = dc;
+    deviceContext = dc;
     PIXELFORMATDESCRIPTOR format{};
     format.nSize = sizeof format;
     format.nVersion = 1;
@@ -70,7 +89,7 @@ bool WglContext::open(std::string* error) {
     const int chosen = ChoosePixelFormat(dc, &format);
     if (chosen == 0 || !SetPixelFormat(dc, chosen, &format)) {
         *error = lastErrorText("SetPixelFormat");
-        destroy();
+        close();
         return false;
     }
     HGLRC legacy = wglCreateContext(dc);
@@ -79,78 +98,75 @@ bool WglContext::open(std::string* error) {
         if (legacy != nullptr) {
             wglDeleteContext(legacy);
         }
-        destroy();
+        close();
         return false;
     }
-    createContextAttribs_ = reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB"));
+    createContextAttribs = reinterpret_cast<CreateContextAttribs>(
+        reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(legacy);
-    if (createContextAttribs_ == nullptr) {
+    if (createContextAttribs == nullptr) {
         *error = "the driver offers no wglCreateContextAttribsARB (no core-profile contexts)";
-        destroy();
+        close();
         return false;
     }
     return true;
 }
 
-bool WglContext::createVersion(int major, int minor, std::string* error) {
+void GlContext::WindowSystem::close() {
+    if (context != nullptr) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(context);
+        context = nullptr;
+    }
+    if (deviceContext != nullptr) {
+        ReleaseDC(window, deviceContext);
+        deviceContext = nullptr;
+    }
+    if (window != nullptr) {
+        DestroyWindow(window);
+        window = nullptr;
+    }
+    createContextAttribs = nullptr;
+}
+
+bool GlContext::createVersion(int major, int minor, std::string* error) {
     std::string ignored;
     error = error != nullptr ? error : &ignored;
-    if (context_ != nullptr) {
+    WindowSystem& ws = *system_;
+    if (ws.context != nullptr) {
         wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(static_cast<HGLRC>(context_));
-        context_ = nullptr;
+        wglDeleteContext(ws.context);
+        ws.context = nullptr;
     }
-    if (!open(error)) {
+    if (!ws.open(error)) {
         return false;
     }
     const int attributes[] = {kContextMajorVersion,   major, kContextMinorVersion, minor, kContextProfileMask,
                               kContextCoreProfileBit, 0};
-    auto createContext = reinterpret_cast<CreateContextAttribs>(createContextAttribs_);
-    HGLRC context = createContext(static_cast<HDC>(deviceContext_), nullptr, attributes);
-    if (context == nullptr) {
+    ws.context = ws.createContextAttribs(ws.deviceContext, nullptr, attributes);
+    if (ws.context == nullptr) {
         *error = lastErrorText("wglCreateContextAttribsARB");
         return false;
     }
-    context_ = context;
     if (!makeCurrent()) {
         *error = lastErrorText("wglMakeCurrent");
         destroy();
         return false;
     }
-    if (!loadCurrentContext(lookup, &major_, &minor_, &renderer_, error)) {
+    if (!loadEntryPoints(lookup, error)) {
         destroy();
         return false;
     }
     return true;
 }
 
-bool WglContext::create(std::string* error, int minMajor, int minMinor) {
-    return createNewestCoreContext(
-        [this](int major, int minor, std::string* why) { return createVersion(major, minor, why); }, minMajor,
-        minMinor, error);
+bool GlContext::makeCurrent() {
+    return system_->context != nullptr && wglMakeCurrent(system_->deviceContext, system_->context) == TRUE;
 }
 
-bool WglContext::makeCurrent() {
-    return context_ != nullptr &&
-           wglMakeCurrent(static_cast<HDC>(deviceContext_), static_cast<HGLRC>(context_)) == TRUE;
-}
-
-void WglContext::destroy() {
-    if (context_ != nullptr) {
-        wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(static_cast<HGLRC>(context_));
-        context_ = nullptr;
-    }
-    if (deviceContext_ != nullptr) {
-        ReleaseDC(static_cast<HWND>(window_), static_cast<HDC>(deviceContext_));
-        deviceContext_ = nullptr;
-    }
-    if (window_ != nullptr) {
-        DestroyWindow(static_cast<HWND>(window_));
-        window_ = nullptr;
-    }
-    createContextAttribs_ = nullptr;
+void GlContext::destroy() {
+    system_->close();
     major_ = 0;
     minor_ = 0;
 }

@@ -1,0 +1,33 @@
+// The frame's geometry request from the parameter values, and what those values ask of the slice loader.
+#pragma once
+
+#include "geometry/GeometryRequest.h"
+#include "shell/FrameContext.h"
+#include "shell/ParamRows.h"
+#include "shell/ParamStore.h"
+
+namespace fx {
+
+// The whole request for this frame: the slice and grid fields from the "Slices" group, the view from the
+// frame's viewport, and the join, radius, period and reaches from the shape values as the current "Style"
+// sizes them. Reads values only; the same values and view always give the same request.
+GeometryRequest geometryRequestFromParams(const ParamStore& params, const FrameContext& frame);
+
+// The "Slices" group's slice and grid values, by their rows.
+SliceParamValues sliceParamValues(const ParamStore& params);
+
+// The shape values that size the period and the reaches, by their rows.
+StyleShapeValues styleShapeValues(const ParamStore& params);
+
+// Render thread, once per frame. Starts the loader's worker (a no-op once it runs), hands it the trimmed
+// "Preset File" text and asks it to reload on a "Reload Slices" press. Loader is fx::SliceLoader, or a
+// stand-in with the same three calls.
+template <class Loader> void steerSliceLoader(ParamStore& params, Loader& loader) {
+    loader.startWorker();
+    loader.setPresetPath(trimBlanks(params.textCopy(row::PresetFile)));
+    if (params.consumeEvent(row::ReloadSlices)) {
+        loader.requestReload();
+    }
+}
+
+} // namespace fx
