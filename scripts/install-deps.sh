@@ -8,7 +8,7 @@ packages=(
   libpolyclipping-dev python3-glad
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libgtest-dev libbenchmark-dev libpng-dev libpugixml-dev
-  clang libclang-rt-14-dev locales
+  clang libclang-rt-14-dev locales glslang-tools
 )
 if [ "${WITH_WINDOWS:-0}" = 1 ]; then
   # Cross compilers (the posix thread model); Wine to run the tests, with a virtual X display and Mesa's GLX

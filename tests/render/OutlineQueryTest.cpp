@@ -1,0 +1,239 @@
+// The outline query under a real context: every pixel near an outline is owned by exactly one primitive,
+// and the glows built on the query have no seam where one primitive's pixels meet the next one's.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geometry/OutlineGeometry.h"
+#include "render/GlDraw.h"
+#include "shaders/Embedded.h"
+#include "tests/render/GlTestContext.h"
+
+namespace fx {
+namespace {
+
+constexpr int W = 160;
+constexpr int H = 160;
+
+struct P2 {
+    float x, y;
+};
+using Polygon = std::vector<P2>;
+
+// A slice from a polygon in view px (y up); the composition is the view, so the layout only flips y.
+Slice sliceOf(const Polygon& poly) {
+    Slice s;
+    s.name = "s";
+    s.screen = 1;
+    for (const P2& q : poly) {
+        s.points.push_back(q.x);
+        s.points.push_back(float(H) - q.y);
+    }
+    s.isRect = false;
+    return s;
+}
+
+Polygon rect(float x0, float y0, float x1, float y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+Polygon wavy(float cx, float cy, float r, int n) {
+    Polygon poly;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * float(i) / float(n), rr = r + 4.0f * std::sin(40.0f * a);
+        poly.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    return poly;
+}
+
+struct Scene {
+    const char* name;
+    std::vector<Polygon> slices;
+    std::vector<Polygon> outline; // the drawn outline's rings, to find the pixels near it
+    float cornerRadius;
+    int32_t joinMode;
+    bool cellGrid; // the unit is crowded enough for a cell grid
+};
+
+const Polygon kL = {{30, 30}, {130, 30}, {130, 70}, {70, 70}, {70, 130}, {30, 130}};
+
+const Scene kScenes[] = {
+    {"Rectangle", {rect(30, 40, 130, 100)}, {rect(30, 40, 130, 100)}, 0.0f, 0, false},
+    {"SplitSide",
+     {{{30, 40}, {80, 40}, {130, 40}, {130, 100}, {30, 100}}},
+     {rect(30, 40, 130, 100)},
+     0.0f,
+     0,
+     false},
+    {"RotatedSquare", {{{80, 25}, {135, 80}, {80, 135}, {25, 80}}}, {{{80, 25}, {135, 80}, {80, 135}, {25, 80}}},
+     0.0f, 0, false},
+    {"ConcaveL", {kL}, {kL}, 0.0f, 0, false},
+    // Rounded corners lie within 4.2 px of the polygon's corners; the pixels checked stay within reach.
+    {"RoundedL", {kL}, {kL}, 10.0f, 0, false},
+    {"MergedWithHole",
+     {rect(20, 20, 140, 50), rect(20, 110, 140, 140), rect(20, 20, 50, 140), rect(110, 20, 140, 140)},
+     {rect(20, 20, 140, 140), rect(50, 50, 110, 110)},
+     0.0f,
+     2,
+     false},
+    {"CrowdedCellGrid", {wavy(80, 80, 50, 256)}, {wavy(80, 80, 50, 256)}, 0.0f, 0, true},
+};
+
+float segmentDistance(P2 p, P2 a, P2 b) {
+    const float bx = b.x - a.x, by = b.y - a.y;
+    const float l2 = std::max(bx * bx + by * by, 1e-8f);
+    const float t = std::clamp(((p.x - a.x) * bx + (p.y - a.y) * by) / l2, 0.0f, 1.0f);
+    return std::hypot(p.x - a.x - bx * t, p.y - a.y - by * t);
+}
+
+float outlineDistance(P2 p, const std::vector<Polygon>& rings) {
+    float best = 1e9f;
+    for (const Polygon& ring : rings) {
+        for (size_t i = 0; i < ring.size(); ++i) {
+            best = std::min(best, segmentDistance(p, ring[i], ring[(i + 1) % ring.size()]));
+        }
+    }
+    return best;
+}
+
+// Fragment bodies over the outline query: one writes 1 per owned fragment (added up by the blending),
+// the primitive index and the depth; the other writes a glow and the primitive index.
+const char* const kCountBody = R"(
+out vec4 oCol;
+void main() {
+    FxEdge e;
+    if (!fxEdge(e)) {
+        discard;
+    }
+    oCol = vec4(1.0, vIdx.x, e.d, 1.0);
+}
+)";
+
+const char* const kGlowBody = R"(
+uniform int uKind;
+out vec4 oCol;
+void main() {
+    FxEdge e;
+    if (!fxEdge(e)) {
+        discard;
+    }
+    float sigma = 8.0;
+    float v = uKind == 0 ? fxBandGlow(e, 2.5, 5.5, sigma) : fxDashGlow(e, 2.5, 5.5, 0.3, 0.25, sigma);
+    oCol = vec4(v, vIdx.x, e.d, 1.0);
+}
+)";
+
+class OutlineQuery : public GlTest, public testing::WithParamInterface<Scene> {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(geo.initGl());
+        const Scene& scene = GetParam();
+        auto set = std::make_shared<SliceSet>();
+        for (const Polygon& poly : scene.slices) {
+            set->slices.push_back(sliceOf(poly));
+        }
+        set->compWidth = float(W);
+        set->compHeight = float(H);
+        set->version = 1;
+        GeometryRequest r;
+        r.viewWidth = W;
+        r.viewHeight = H;
+        r.joinMode = scene.joinMode;
+        r.cornerRadius = scene.cornerRadius;
+        r.reachInside = 20.0f;
+        r.reachOutside = 10.0f;
+        r.period = 16.0f;
+        geo.refresh(r, set);
+        ASSERT_FALSE(geo.units().primitives.empty());
+        ASSERT_TRUE(target.ensure(W, H, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
+    }
+    void TearDown() override {
+        geo.releaseGl();
+        program.release();
+        target.release();
+        GlTest::TearDown();
+    }
+
+    // Draws every primitive with a body over the outline query, adding up what each fragment writes.
+    std::vector<float> render(const char* body, int kind = 0) {
+        std::string log;
+        const std::string fragment = std::string(shaders::outlineQuery) + body;
+        EXPECT_TRUE(buildProgram(program, fragment.c_str(), shaders::outlineVertex, &log)) << log;
+        const int32_t viewport[4] = {0, 0, W, H};
+        bindTarget(target.framebuffer(), viewport);
+        clearTransparent();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glUseProgram(program.id());
+        glUniform2f(program.uniform("uView"), float(W), float(H));
+        glUniform1i(program.uniform("uKind"), kind);
+        geo.drawPrimitives(program, 0, 1);
+        glDisable(GL_BLEND);
+        std::vector<float> px(size_t(W) * H * 4);
+        glReadPixels(0, 0, W, H, GL_RGBA, GL_FLOAT, px.data());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return px;
+    }
+
+    OutlineGeometry geo;
+    GlProgram program;
+    GlRenderTarget target;
+};
+
+TEST_P(OutlineQuery, EveryPixelNearTheOutlineHasExactlyOneOwner) {
+    const Scene& scene = GetParam();
+    EXPECT_EQ(geo.edges().gridUnits > 0, scene.cellGrid);
+    const std::vector<float> px = render(kCountBody);
+    int near = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const float count = px[(size_t(y) * W + x) * 4];
+            ASSERT_LE(count, 1.0f) << "pixel " << x << "," << y << " drawn by " << count << " primitives";
+            const P2 centre = {float(x) + 0.5f, float(y) + 0.5f};
+            if (outlineDistance(centre, scene.outline) <= 3.0f) {
+                ++near;
+                ASSERT_EQ(count, 1.0f) << "pixel " << x << "," << y << " next to the outline has no owner";
+            }
+        }
+    }
+    EXPECT_GT(near, 100);
+}
+
+// Where the owner changes from one pixel to the next, a glow may change no faster than the Gaussian's
+// steepest slope allows (1 / (sigma sqrt(e)) per px); a seam between primitives would jump.
+TEST_P(OutlineQuery, GlowsHaveNoSeamBetweenPrimitives) {
+    const float steepest = 1.0f / (8.0f * std::sqrt(2.7182818f)) + 0.02f;
+    for (int kind : {0, 1}) {
+        const std::vector<float> px = render(kGlowBody, kind);
+        int boundaries = 0;
+        for (int y = 0; y + 1 < H; ++y) {
+            for (int x = 0; x + 1 < W; ++x) {
+                const float* a = &px[(size_t(y) * W + x) * 4];
+                for (const float* b : {a + 4, a + size_t(W) * 4}) {
+                    if (a[3] == 0.0f || b[3] == 0.0f || a[1] == b[1]) {
+                        continue; // not drawn, or the same primitive on both sides
+                    }
+                    ++boundaries;
+                    ASSERT_LE(std::fabs(a[0] - b[0]), steepest)
+                        << (kind == 0 ? "band" : "dash") << " glow jumps at " << x << "," << y << " between "
+                        << a[1] << " and " << b[1];
+                }
+            }
+        }
+        EXPECT_GT(boundaries, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, OutlineQuery, testing::ValuesIn(kScenes),
+                         [](const testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace fx
