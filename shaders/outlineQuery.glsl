@@ -85,20 +85,44 @@ float fxPeriodPx(vec4 kp, vec3 kc, float depth) {
 // Gaussian falloff: 1 at x = 0.
 float fxG(float x, float sigma) { return exp(-x * x / max(2.0 * sigma * sigma, 1e-4)); }
 
-// Glow of an unbroken band between depths lo and hi: 1 inside, falling off on both sides; rounded outside
-// convex corners, no crease in concave ones.
+// Distance from a point to the wedge where u <= 0 and v <= 0: u and v are its signed distances beyond two
+// lines whose normals turn by an angle with 1 - cos = om. Exact; the distance to the apex where the feet on
+// both lines leave the wedge, so the wedge's corner is rounded; the distance to one line when the two lines
+// are one.
+float fxWedgeDist(float u, float v, float om) {
+    if (u <= 0.0 && v <= 0.0) {
+        return 0.0;
+    }
+    float c = 1.0 - om;
+    if (u > 0.0 && v - u * c <= 0.0) {
+        return u;
+    }
+    if (v > 0.0 && u - v * c <= 0.0) {
+        return v;
+    }
+    // |apex|^2 = (u^2 + v^2 - 2uv cos) / sin^2, written to stay exact as the turn goes to zero.
+    return sqrt(((u - v) * (u - v) + 2.0 * u * v * om) / max(om * (2.0 - om), 1e-12));
+}
+
+// Glow of an unbroken band between depths lo and hi: 1 inside, falling off with the distance on both sides;
+// rounded outside convex corners, rounded inside concave ones, and near a corner whose turn is small the
+// same as along a single straight side.
 float fxBandGlow(FxEdge e, float lo, float hi, float sigma) {
     float o1 = fxG(max(lo - e.d1, 0.0), sigma);
     float i1 = fxG(max(e.d1 - hi, 0.0), sigma);
     if (!e.has2) {
         return o1 * i1;
     }
-    float o2 = fxG(max(lo - e.d2, 0.0), sigma);
-    float i2 = fxG(max(e.d2 - hi, 0.0), sigma);
+    // The corner's turn from its mitre trim tan(turn / 2).
+    float tm = e.kp.z < 0.5 * e.kp.w ? e.kc.x : e.kc.y;
+    float om = 2.0 * tm * tm / (1.0 + tm * tm);
     if (e.cvx) {
-        return (o1 * o2) * (i1 + i2 - i1 * i2);
+        // Outside: distance to the band's wedge; inside: to the nearer side's line.
+        float inner = max(i1, fxG(max(e.d2 - hi, 0.0), sigma));
+        return fxG(fxWedgeDist(lo - e.d1, lo - e.d2, om), sigma) * inner;
     }
-    return (o1 + o2 - o1 * o2) * (i1 * i2);
+    float outer = max(o1, fxG(max(lo - e.d2, 0.0), sigma));
+    return outer * fxG(fxWedgeDist(e.d1 - hi, e.d2 - hi, om), sigma);
 }
 
 // This pixel in px (x along the side, y towards the inside) seen from the point of the line at `depth` that

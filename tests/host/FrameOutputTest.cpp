@@ -16,8 +16,8 @@ namespace {
 
 const std::string kPlugin = std::string(GLOWBOUND_BUILD_DIR) + "/Glowbound.so";
 const uint8_t kHostContent[4] = {10, 20, 30, 40};
-// A 2 x 2 grid of 80 x 45 cells: the cells' centres lie far from every frame.
-constexpr int32_t kWidth = 160, kHeight = 90;
+// A 2 x 2 grid of 120 x 68 cells: the cells' centres lie far from every frame and its glow.
+constexpr int32_t kWidth = 240, kHeight = 136;
 
 class FrameOutput : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
             index_[p.name] = p.index;
         }
         image_ = host::testPattern(kWidth, kHeight);
-        ASSERT_TRUE(input_.create(image_, 256, 128));
+        ASSERT_TRUE(input_.create(image_, 256, 256));
         ASSERT_TRUE(output_.create(kWidth, kHeight));
         instance_ = host_.instantiate(kWidth, kHeight);
         ASSERT_NE(instance_, nullptr);
@@ -85,8 +85,8 @@ protected:
     }
 
     static bool farFromFrames(int32_t x, int32_t y) {
-        const int32_t cx = x % 80, cy = y % 45;
-        return cx > 30 && cx < 50 && cy > 17 && cy < 28;
+        const int32_t cx = x % 120, cy = y % 68;
+        return cx > 50 && cx < 70 && cy > 24 && cy < 44;
     }
 
     static void expectPremultiplied(const host::Image& out) {
@@ -111,7 +111,6 @@ TEST_F(FrameOutput, FramesAreDrawnOverTheSource) {
     const host::Image out = frame();
     expectPremultiplied(out);
     EXPECT_EQ(offSource(out, 1.0f, farFromFrames), 0) << "the source shows away from the frames";
-    // The grid's cell borders run through x = 80 and y = 45; the frames lie just inside each cell.
     int lit = 0;
     for (int32_t y = 0; y < kHeight; ++y) {
         for (int32_t x = 0; x < kWidth; ++x) {

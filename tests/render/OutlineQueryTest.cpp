@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,30 +58,38 @@ struct Scene {
     float cornerRadius;
     int32_t joinMode;
     bool cellGrid; // the unit is crowded enough for a cell grid
+    bool dashesJoin; // the dashes' glow joins between neighbours too
 };
 
 const Polygon kL = {{30, 30}, {130, 30}, {130, 70}, {70, 70}, {70, 130}, {30, 130}};
+// A face outline from a show: many nearly straight joints, convex and concave, and a sharp notch.
+const Polygon kFace = {{47.35f, 10.03f}, {43.63f, 12.31f}, {30.12f, 35.44f}, {16.49f, 73.97f}, {7.03f, 99.60f}, {8.66f, 112.42f}, {9.60f, 150.84f}, {16.49f, 149.38f}, {26.62f, 149.38f}, {56.17f, 149.80f}, {102.01f, 150.71f}, {135.71f, 151.32f}, {145.73f, 151.01f}, {149.98f, 153.14f}, {149.78f, 97.38f}, {148.87f, 95.76f}, {126.20f, 29.27f}, {115.27f, 16.11f}, {111.12f, 13.08f}, {110.72f, 14.19f}, {93.82f, 4.68f}, {65.99f, 4.78f}, {56.17f, 9.23f}, {49.59f, 10.55f}};
 
 const Scene kScenes[] = {
-    {"Rectangle", {rect(30, 40, 130, 100)}, {rect(30, 40, 130, 100)}, 0.0f, 0, false},
+    {"Rectangle", {rect(30, 40, 130, 100)}, {rect(30, 40, 130, 100)}, 0.0f, 0, false, true},
     {"SplitSide",
      {{{30, 40}, {80, 40}, {130, 40}, {130, 100}, {30, 100}}},
      {rect(30, 40, 130, 100)},
      0.0f,
      0,
-     false},
+     false,
+     true},
     {"RotatedSquare", {{{80, 25}, {135, 80}, {80, 135}, {25, 80}}}, {{{80, 25}, {135, 80}, {80, 135}, {25, 80}}},
-     0.0f, 0, false},
-    {"ConcaveL", {kL}, {kL}, 0.0f, 0, false},
+     0.0f, 0, false, true},
+    {"ConcaveL", {kL}, {kL}, 0.0f, 0, false, true},
     // Rounded corners lie within 4.2 px of the polygon's corners; the pixels checked stay within reach.
-    {"RoundedL", {kL}, {kL}, 10.0f, 0, false},
+    {"RoundedL", {kL}, {kL}, 10.0f, 0, false, true},
     {"MergedWithHole",
      {rect(20, 20, 140, 50), rect(20, 110, 140, 140), rect(20, 20, 50, 140), rect(110, 20, 140, 140)},
      {rect(20, 20, 140, 140), rect(50, 50, 110, 110)},
      0.0f,
      2,
-     false},
-    {"CrowdedCellGrid", {wavy(80, 80, 50, 256)}, {wavy(80, 80, 50, 256)}, 0.0f, 0, true},
+     false,
+     true},
+    // Its sides of under 2 px sit between two corners: the pixels they own see the dashes of one neighbour
+    // only, so the dashes' glow is only checked for the band.
+    {"Face", {kFace}, {kFace}, 0.0f, 0, false, false},
+    {"CrowdedCellGrid", {wavy(80, 80, 50, 256)}, {wavy(80, 80, 50, 256)}, 0.0f, 0, true, true},
 };
 
 float segmentDistance(P2 p, P2 a, P2 b) {
@@ -207,22 +216,53 @@ TEST_P(OutlineQuery, EveryPixelNearTheOutlineHasExactlyOneOwner) {
     EXPECT_GT(near, 100);
 }
 
-// Where the owner changes from one pixel to the next, a glow may change no faster than the Gaussian's
-// steepest slope allows (1 / (sigma sqrt(e)) per px); a seam between primitives would jump.
+// Where the owner changes from one primitive to the next along the ring, a glow may change about as fast as
+// it changes between pixels of one primitive nearby (twice as fast, where a mitre line turns the gradient),
+// no faster: a seam between primitives would jump.
 TEST_P(OutlineQuery, GlowsHaveNoSeamBetweenPrimitives) {
-    const float steepest = 1.0f / (8.0f * std::sqrt(2.7182818f)) + 0.02f;
     for (int kind : {0, 1}) {
+        if (kind == 1 && !GetParam().dashesJoin) {
+            continue;
+        }
         const std::vector<float> px = render(kGlowBody, kind);
-        int boundaries = 0;
+        auto at = [&](int x, int y) { return &px[(size_t(y) * W + x) * 4]; };
+        // Steepest change between 4-neighbours owned by the same primitive, per pixel.
+        std::vector<float> steep(size_t(W) * H, 0.0f);
         for (int y = 0; y + 1 < H; ++y) {
             for (int x = 0; x + 1 < W; ++x) {
-                const float* a = &px[(size_t(y) * W + x) * 4];
-                for (const float* b : {a + 4, a + size_t(W) * 4}) {
+                const float* a = at(x, y);
+                for (const float* b : {at(x + 1, y), at(x, y + 1)}) {
+                    if (a[3] != 0.0f && b[3] != 0.0f && a[1] == b[1]) {
+                        float& s = steep[size_t(y) * W + x];
+                        s = std::max(s, std::fabs(a[0] - b[0]));
+                    }
+                }
+            }
+        }
+        int boundaries = 0;
+        for (int y = 2; y + 3 < H; ++y) {
+            for (int x = 2; x + 3 < W; ++x) {
+                const float* a = at(x, y);
+                for (const float* b : {at(x + 1, y), at(x, y + 1)}) {
                     if (a[3] == 0.0f || b[3] == 0.0f || a[1] == b[1]) {
                         continue; // not drawn, or the same primitive on both sides
                     }
+                    // The glows follow the two sides at a corner: they join where a primitive meets the
+                    // next one along its ring (where a crowded zigzag hands a pixel to a primitive further
+                    // along, it is not a seam between neighbours).
+                    const OutlinePrimitive& pa = geo.units().primitives[size_t(a[1] + 0.5f)];
+                    const int other = int(b[1] + 0.5f);
+                    if (pa.prev != other && pa.next != other) {
+                        continue;
+                    }
                     ++boundaries;
-                    ASSERT_LE(std::fabs(a[0] - b[0]), steepest)
+                    float local = 0.0f;
+                    for (int v = y - 2; v <= y + 2; ++v) {
+                        for (int u = x - 2; u <= x + 2; ++u) {
+                            local = std::max(local, steep[size_t(v) * W + u]);
+                        }
+                    }
+                    ASSERT_LE(std::fabs(a[0] - b[0]), 2.0f * local + 0.02f)
                         << (kind == 0 ? "band" : "dash") << " glow jumps at " << x << "," << y << " between "
                         << a[1] << " and " << b[1];
                 }
@@ -230,6 +270,10 @@ TEST_P(OutlineQuery, GlowsHaveNoSeamBetweenPrimitives) {
         }
         EXPECT_GT(boundaries, 0);
     }
+}
+
+void PrintTo(const Scene& scene, std::ostream* os) {
+    *os << scene.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, OutlineQuery, testing::ValuesIn(kScenes),
