@@ -8,7 +8,10 @@
 #include "host/FrameRunner.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
+#include "render/FramePass.h"
+#include "render/GlDraw.h"
 #include "render/StyleTable.h"
+#include "shaders/Embedded.h"
 #include "slices/PresetReader.h"
 
 #include <benchmark/benchmark.h>
@@ -149,6 +152,90 @@ BENCHMARK(BM_Frame)
     ->Args({kShowPreset, 27})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// The frame pass alone on the 16-cell grid, to see where its time goes: the quads with a flat colour, the
+// quads with the ownership query only, then the whole frame program in "Dashed Neon" and "Cyber HUD".
+const char* const kFlatBody = "out vec4 oCol;\nvoid main() { oCol = vec4(0.01); }\n";
+const char* const kQueryBody =
+    "out vec4 oCol;\nvoid main() { FxEdge e; if (!fxEdge(e)) { discard; } oCol = vec4(0.01 * e.d); }\n";
+
+void BM_FramePassParts(benchmark::State& state) {
+    Rig& r = rig(); // its context is current
+    if (!r.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const int variant = int(state.range(0));
+    fx::OutlineGeometry geo;
+    fx::GlProgram program;
+    fx::GlRenderTarget target;
+    std::string log;
+    bool built = false;
+    if (variant == 0) {
+        built = fx::buildProgram(program, kFlatBody, fx::shaders::outlineVertex, &log);
+    } else if (variant == 1) {
+        const std::string body = std::string(fx::shaders::outlineQuery) + kQueryBody;
+        built = fx::buildProgram(program, body.c_str(), fx::shaders::outlineVertex, &log);
+    } else {
+        built = fx::buildFrameProgram(program, &log);
+    }
+    const int style = variant == 3 ? 27 : 0;
+    fx::GeometryRequest req;
+    req.viewWidth = kWidth;
+    req.viewHeight = kHeight;
+    req.source = 1;
+    req.gridColumns = 4;
+    req.gridRows = 4;
+    const fx::StyleInfo& s = fx::kStyles[style];
+    fx::applyStyleShape(req, {s.periodFactor, s.sizeReach, s.effectReach, s.cornerReach}, fx::StyleShapeValues{});
+    if (!built || !geo.initGl() || !target.ensure(kWidth, kHeight, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE)) {
+        state.SkipWithError(log.c_str());
+    } else {
+        geo.refresh(req, std::make_shared<fx::SliceSet>());
+        fx::FrameUniforms u;
+        u.view[0] = float(kWidth);
+        u.view[1] = float(kHeight);
+        const float rows[5][4] = {{float(style), 0, 0, 0.5f}, {10, 1, 6, 60}, {80, 1, 0, 0}, {0.3f, 1, 0, 0},
+                                  {1, 7, 1, 1}};
+        std::copy(rows[0], rows[0] + 4, u.style);
+        std::copy(rows[1], rows[1] + 4, u.size);
+        std::copy(rows[2], rows[2] + 4, u.effect);
+        std::copy(rows[3], rows[3] + 4, u.motion);
+        std::copy(rows[4], rows[4] + 4, u.output);
+        u.reveal[0] = 1.0f;
+        const int32_t viewport[4] = {0, 0, kWidth, kHeight};
+        for (int warm = 0; warm < 2; ++warm) { // the driver compiles the shader on its first draw
+            fx::bindTarget(target.framebuffer(), viewport);
+            variant >= 2 ? fx::drawFramePass(program, geo, u) : (void)0;
+            glFinish();
+        }
+        for (auto _ : state) {
+            fx::bindTarget(target.framebuffer(), viewport);
+            fx::clearTransparent();
+            fx::enablePremultipliedBlending();
+            if (variant >= 2) {
+                fx::drawFramePass(program, geo, u);
+            } else {
+                glUseProgram(program.id());
+                glUniform2f(program.uniform("uView"), float(kWidth), float(kHeight));
+                geo.drawPrimitives(program, 0, 1);
+            }
+            fx::disableBlending();
+            glFinish();
+        }
+        state.counters["quadArea"] = geo.quadArea();
+    }
+    geo.releaseGl();
+    program.release();
+    target.release();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+BENCHMARK(BM_FramePassParts)->ArgName("part")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
