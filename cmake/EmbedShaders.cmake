@@ -1,6 +1,7 @@
 # Script mode: writes OUT_DIR/Embedded.h and OUT_DIR/Embedded.cpp holding every file of FILES as a string.
 # Each text gets a #line directive (after its #version line when it has one) naming its own source-string
 # number, so a driver's error message points at the line of the file it came from whatever is prepended.
+include(${CMAKE_CURRENT_LIST_DIR}/ShaderText.cmake)
 if(NOT OUT_DIR OR NOT FILES)
   message(FATAL_ERROR "EmbedShaders: OUT_DIR and FILES are required")
 endif()
@@ -35,18 +36,10 @@ foreach(path ${FILES})
     endif()
   endforeach()
 
-  file(READ ${path} text)
+  glowbound_numbered_shader_text(${path} ${number} text)
   string(FIND "${text}" ")${delimiter}\"" clash)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "EmbedShaders: ${file_name} contains the raw string delimiter")
-  endif()
-  if(text MATCHES "^#version[^\n]*\n")
-    string(LENGTH "${CMAKE_MATCH_0}" version_length)
-    string(SUBSTRING "${text}" 0 ${version_length} version_line)
-    string(SUBSTRING "${text}" ${version_length} -1 rest)
-    set(text "${version_line}#line 2 ${number}\n${rest}")
-  else()
-    set(text "#line 1 ${number}\n${text}")
   endif()
 
   string(APPEND header "// shaders/${file_name}\nextern const char* const ${name};\n")

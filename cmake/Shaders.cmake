@@ -11,6 +11,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DOUT_DIR=${embedded_dir} "-DFILES=${shader_file_list}" -DMANIFEST=${shader_manifest}
           -P ${CMAKE_SOURCE_DIR}/cmake/EmbedShaders.cmake
   DEPENDS ${GLOWBOUND_SHADER_FILES} ${shader_manifest} ${CMAKE_SOURCE_DIR}/cmake/EmbedShaders.cmake
+          ${CMAKE_SOURCE_DIR}/cmake/ShaderText.cmake
   COMMENT "Embedding the GLSL sources"
   VERBATIM)
 set(GLOWBOUND_SHADER_SOURCES ${embedded_dir}/Embedded.cpp ${embedded_dir}/Embedded.h)
@@ -25,6 +26,7 @@ add_custom_command(
           -DMANIFEST=${shader_manifest} -DOUT_DIR=${CMAKE_BINARY_DIR}/generated/shader-check
           -DSTAMP=${shader_check_stamp} -P ${CMAKE_SOURCE_DIR}/cmake/CheckShaders.cmake
   DEPENDS ${GLOWBOUND_SHADER_FILES} ${shader_manifest} ${CMAKE_SOURCE_DIR}/cmake/CheckShaders.cmake
+          ${CMAKE_SOURCE_DIR}/cmake/ShaderText.cmake
   COMMENT "Checking the GLSL programs with glslangValidator"
   VERBATIM)
 add_custom_target(glowbound_shader_check DEPENDS ${shader_check_stamp})

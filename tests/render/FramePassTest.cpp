@@ -14,6 +14,7 @@
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/MarksPass.h"
+#include "tests/geometry/GeometryFixtures.h"
 #include "tests/render/GlTestContext.h"
 
 namespace fx {
@@ -47,13 +48,8 @@ bool premultiplied(const Pixels& p) {
     return true;
 }
 
-Slice rectSlice(float x0, float yTop, float x1, float yBottom) {
-    Slice s;
-    s.name = "r";
-    s.screen = 1;
-    s.isRect = true;
-    s.points = {x0, yTop, x1, yTop, x1, yBottom, x0, yBottom};
-    return s;
+Slice rectSlice(float x0, float y0, float x1, float y1, float viewHeight) {
+    return test::sliceFromPoints(test::rectPoints(x0, y0, x1, y1), viewHeight, "r", true);
 }
 
 // The frame program's values for a plain white-on-black look: "Size" 10, glow on.
@@ -104,18 +100,9 @@ protected:
     }
 
     void refresh(std::vector<Slice> slices, int w, int h) {
-        auto set = std::make_shared<SliceSet>();
-        set->slices = std::move(slices);
-        set->compWidth = float(w);
-        set->compHeight = float(h);
-        set->version = ++version;
-        GeometryRequest r;
-        r.viewWidth = w;
-        r.viewHeight = h;
-        r.reachInside = 40.0f;
-        r.reachOutside = 20.0f;
+        GeometryRequest r = test::viewRequest(w, h);
         r.period = 32.0f;
-        geo.refresh(r, set);
+        geo.refresh(r, test::setOf(std::move(slices), ++version));
     }
 
     // Draws the marks of every box into a fresh full-size target and reads it back.
@@ -170,7 +157,7 @@ const MarkCase kMarks[] = {
 };
 
 TEST_F(FramePasses, MarksHaveTheSizesOfTheirKinds) {
-    refresh({rectSlice(40, 40, 440, 240)}, MW, MH);
+    refresh({rectSlice(40, 40, 440, 240, MH)}, MW, MH);
     for (const MarkCase& c : kMarks) {
         SCOPED_TRACE(c.name);
         const Pixels p = drawMarks(markValues(c.kind, 0.0f, 0.0f), MW, MH);
@@ -191,7 +178,7 @@ TEST_F(FramePasses, MarksHaveTheSizesOfTheirKinds) {
 // The ring of R = 100 touches the box's top and bottom edges: without glow the quad ends there; with
 // "Glow Size" 10 it reaches 20 px further, and the glow ends with it.
 TEST_F(FramePasses, BoxesGrowByTwiceTheGlowSize) {
-    refresh({rectSlice(40, 40, 440, 240)}, MW, MH);
+    refresh({rectSlice(40, 40, 440, 240, MH)}, MW, MH);
     const Pixels plain = drawMarks(markValues(1, 0.0f, 10.0f), MW, MH);
     EXPECT_GT(plain.at(CX, CY + 99)[3], 0);
     EXPECT_EQ(plain.at(CX, CY + 103)[3], 0);
@@ -204,7 +191,7 @@ TEST_F(FramePasses, BoxesGrowByTwiceTheGlowSize) {
 // Frames drawn at 0.4 and 0.5 of the view and resampled, against the same frames drawn at full size.
 TEST_F(FramePasses, ReducedLayerResamplesCloseToFullSize) {
     constexpr int w = 320, h = 180;
-    refresh({rectSlice(20, 20, 300, 160), rectSlice(60, 50, 140, 130)}, w, h);
+    refresh({rectSlice(20, 20, 300, 160, h), rectSlice(60, 50, 140, 130, h)}, w, h);
     for (int style : {0, 27}) {
         ASSERT_TRUE(full.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
         const int32_t viewport[4] = {0, 0, w, h};

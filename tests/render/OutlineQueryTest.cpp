@@ -12,6 +12,7 @@
 #include "geometry/OutlineGeometry.h"
 #include "render/GlDraw.h"
 #include "shaders/Embedded.h"
+#include "tests/geometry/GeometryFixtures.h"
 #include "tests/render/GlTestContext.h"
 
 namespace fx {
@@ -20,27 +21,8 @@ namespace {
 constexpr int W = 160;
 constexpr int H = 160;
 
-struct P2 {
-    float x, y;
-};
-using Polygon = std::vector<P2>;
-
-// A slice from a polygon in view px (y up); the composition is the view, so the layout only flips y.
-Slice sliceOf(const Polygon& poly) {
-    Slice s;
-    s.name = "s";
-    s.screen = 1;
-    for (const P2& q : poly) {
-        s.points.push_back(q.x);
-        s.points.push_back(float(H) - q.y);
-    }
-    s.isRect = false;
-    return s;
-}
-
-Polygon rect(float x0, float y0, float x1, float y1) {
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
+using Polygon = std::vector<Vec2>;
+using test::rectPoints;
 
 Polygon wavy(float cx, float cy, float r, int n) {
     Polygon poly;
@@ -66,10 +48,10 @@ const Polygon kL = {{30, 30}, {130, 30}, {130, 70}, {70, 70}, {70, 130}, {30, 13
 const Polygon kFace = {{47.35f, 10.03f}, {43.63f, 12.31f}, {30.12f, 35.44f}, {16.49f, 73.97f}, {7.03f, 99.60f}, {8.66f, 112.42f}, {9.60f, 150.84f}, {16.49f, 149.38f}, {26.62f, 149.38f}, {56.17f, 149.80f}, {102.01f, 150.71f}, {135.71f, 151.32f}, {145.73f, 151.01f}, {149.98f, 153.14f}, {149.78f, 97.38f}, {148.87f, 95.76f}, {126.20f, 29.27f}, {115.27f, 16.11f}, {111.12f, 13.08f}, {110.72f, 14.19f}, {93.82f, 4.68f}, {65.99f, 4.78f}, {56.17f, 9.23f}, {49.59f, 10.55f}};
 
 const Scene kScenes[] = {
-    {"Rectangle", {rect(30, 40, 130, 100)}, {rect(30, 40, 130, 100)}, 0.0f, 0, false, true},
+    {"Rectangle", {rectPoints(30, 40, 130, 100)}, {rectPoints(30, 40, 130, 100)}, 0.0f, 0, false, true},
     {"SplitSide",
      {{{30, 40}, {80, 40}, {130, 40}, {130, 100}, {30, 100}}},
-     {rect(30, 40, 130, 100)},
+     {rectPoints(30, 40, 130, 100)},
      0.0f,
      0,
      false,
@@ -80,8 +62,8 @@ const Scene kScenes[] = {
     // Rounded corners lie within 4.2 px of the polygon's corners; the pixels checked stay within reach.
     {"RoundedL", {kL}, {kL}, 10.0f, 0, false, true},
     {"MergedWithHole",
-     {rect(20, 20, 140, 50), rect(20, 110, 140, 140), rect(20, 20, 50, 140), rect(110, 20, 140, 140)},
-     {rect(20, 20, 140, 140), rect(50, 50, 110, 110)},
+     {rectPoints(20, 20, 140, 50), rectPoints(20, 110, 140, 140), rectPoints(20, 20, 50, 140), rectPoints(110, 20, 140, 140)},
+     {rectPoints(20, 20, 140, 140), rectPoints(50, 50, 110, 110)},
      0.0f,
      2,
      false,
@@ -92,14 +74,14 @@ const Scene kScenes[] = {
     {"CrowdedCellGrid", {wavy(80, 80, 50, 256)}, {wavy(80, 80, 50, 256)}, 0.0f, 0, true, true},
 };
 
-float segmentDistance(P2 p, P2 a, P2 b) {
+float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
     const float bx = b.x - a.x, by = b.y - a.y;
     const float l2 = std::max(bx * bx + by * by, 1e-8f);
     const float t = std::clamp(((p.x - a.x) * bx + (p.y - a.y) * by) / l2, 0.0f, 1.0f);
     return std::hypot(p.x - a.x - bx * t, p.y - a.y - by * t);
 }
 
-float outlineDistance(P2 p, const std::vector<Polygon>& rings) {
+float outlineDistance(Vec2 p, const std::vector<Polygon>& rings) {
     float best = 1e9f;
     for (const Polygon& ring : rings) {
         for (size_t i = 0; i < ring.size(); ++i) {
@@ -145,22 +127,17 @@ protected:
         }
         ASSERT_TRUE(geo.initGl());
         const Scene& scene = GetParam();
-        auto set = std::make_shared<SliceSet>();
+        std::vector<Slice> slices;
         for (const Polygon& poly : scene.slices) {
-            set->slices.push_back(sliceOf(poly));
+            slices.push_back(test::sliceFromPoints(poly, float(H)));
         }
-        set->compWidth = float(W);
-        set->compHeight = float(H);
-        set->version = 1;
-        GeometryRequest r;
-        r.viewWidth = W;
-        r.viewHeight = H;
+        GeometryRequest r = test::viewRequest(W, H);
         r.joinMode = scene.joinMode;
         r.cornerRadius = scene.cornerRadius;
         r.reachInside = 20.0f;
         r.reachOutside = 10.0f;
         r.period = 16.0f;
-        geo.refresh(r, set);
+        geo.refresh(r, test::setOf(std::move(slices)));
         ASSERT_FALSE(geo.units().primitives.empty());
         ASSERT_TRUE(target.ensure(W, H, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
     }
@@ -206,7 +183,7 @@ TEST_P(OutlineQuery, EveryPixelNearTheOutlineHasExactlyOneOwner) {
         for (int x = 0; x < W; ++x) {
             const float count = px[(size_t(y) * W + x) * 4];
             ASSERT_LE(count, 1.0f) << "pixel " << x << "," << y << " drawn by " << count << " primitives";
-            const P2 centre = {float(x) + 0.5f, float(y) + 0.5f};
+            const Vec2 centre = {float(x) + 0.5f, float(y) + 0.5f};
             if (outlineDistance(centre, scene.outline) <= 3.0f) {
                 ++near;
                 ASSERT_EQ(count, 1.0f) << "pixel " << x << "," << y << " next to the outline has no owner";
