@@ -8,7 +8,7 @@ packages=(
   libpolyclipping-dev python3-glad
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libgtest-dev libbenchmark-dev libpng-dev libpugixml-dev
-  clang libclang-rt-14-dev locales
+  clang libclang-rt-14-dev locales glslang-tools
   ffmpeg libsndfile1-dev libfftw3-dev libfreetype-dev fonts-dejavu-core
 )
 if [ "${WITH_WINDOWS:-0}" = 1 ]; then

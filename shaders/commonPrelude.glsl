@@ -4,7 +4,12 @@
 // - Lengths are render pixels (px) of the host's viewport, origin at its lower left corner, y upward.
 // - Depths are measured from an outline inwards and are positive inside it.
 // - Colour is premultiplied everywhere: rgb never exceeds alpha in what a shader writes.
-// - Distance functions say whether they return an exact distance or a bound.
+// - Exact distances: fxD2 (squared), fxLine, fxWedgeDist, fxLocal, fxDashPos/fxDashDist, fxCellOf (outline
+//   query); sdSeg, sdBox (signed) and the depths of sdCham and sdNotch (frame framework); sdBx (mark body).
+//   FxEdge.d is exact except in the mitre beyond a corner, where it is the distance to the nearer side's line.
+//   curveDist is a bound: exact only near its curve, never below the distance to the band the curve stays in.
+//   fxG, fxBandGlow, fxDashGlow and the glows are weights in 0..1, not distances.
+// - Colouring never changes a distance, and distances are never scaled to fix a look.
 
 // Hash of one float to [0, 1).
 float h11(float p) {

@@ -11,11 +11,12 @@ namespace {
 // Highest element the bands look at: the spectrum above it holds little worth showing.
 constexpr int32_t kBandElements = 900;
 
+// A value that is not a finite number counts as silence: one bad element must not spoil a frame.
 float valueOf(float v) {
-    return v;
+    return std::isfinite(v) ? v : 0.0f;
 }
 float valueOf(const std::atomic<float>& v) {
-    return v.load(std::memory_order_relaxed);
+    return valueOf(v.load(std::memory_order_relaxed));
 }
 
 // Average magnitude of elements first..last-1, 0 when the range is empty.

@@ -57,7 +57,8 @@ void FxPlugin::drawSource(const FrameContext& frame, float opacity) {
 }
 
 void FxPlugin::passThrough(const FrameContext& frame) {
-    disableBlending();
+    // A hook that failed midway may have left any switch of a pass on.
+    resetDrawState();
     if (frame.inputTexture != 0 && compositeProgram.built()) {
         drawSource(frame, 1.0f);
         return;

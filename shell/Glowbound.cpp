@@ -1,45 +1,117 @@
 // Glowbound's identity and its drawing hooks.
 #include "shell/Glowbound.h"
 
+#include "render/Composition.h"
+#include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/GlLoader.h"
+#include "render/MarksPass.h"
+#include "shell/FrameRecords.h"
 #include "shell/GeometryRequestFromParams.h"
 #include "shell/ParamRows.h"
 #include "slices/SliceLoader.h"
 
 #include "GlowboundVersion.h"
 
-#include <algorithm>
 #include <cstring>
+#include <string>
+
+namespace {
+
+// Below this reveal nothing of the frames would show: the frame layer is not drawn at all.
+constexpr float kRevealVisible = 0.0005f;
+
+} // namespace
 
 Glowbound::Glowbound() : FxPlugin(fx::glowboundDescriptor()) {}
 Glowbound::~Glowbound() = default;
 
 bool Glowbound::OnGLInit() {
-    return geometry.initGl();
+    std::string log; // collected for a debugger, reported nowhere
+    return geometry.initGl() && fx::buildFrameProgram(frameProgram, &log) &&
+           fx::buildMarksProgram(marksProgram, &log) && fx::buildResampleProgram(resampleProgram, &log);
 }
 
 void Glowbound::OnGLDeinit() {
     geometry.releaseGl();
+    frameProgram.release();
+    marksProgram.release();
+    resampleProgram.release();
+    smallLayer.release();
 }
 
 void Glowbound::OnRender(const fx::FrameContext& frame) {
     namespace row = fx::row;
-    // Geometry: keeps the slice loader running and rebuilds only what this frame's request or the loader's
-    // current set changed. The set is held until the frame ends; one published meanwhile comes next frame.
+    const int styleIndex = fx::styleIndexOf(params.value(row::Style));
+    const fx::StyleInfo& style = fx::kStyles[styleIndex];
+
+    refreshGeometry(frame);
+    drawSourceLayer(frame);
+    fx::advanceClocks(animation, fx::clockParamsOf(params), frame);
+    const float reveal = fx::revealOf(params, animation);
+    if (reveal <= kRevealVisible) {
+        return;
+    }
+
+    const fx::FrameValues values = fx::frameValuesOf(params, styleIndex, reveal);
+    const fx::ColorSlots slots = fx::colorSlotsOf(style, values.colorMode, params.colorRgba(row::ColorA),
+                                                  params.colorRgba(row::ColorB));
+    fx::holdSpectrum(animation, frame);
+    const fx::LayerScale layer = beginFrameLayer(frame, style);
+    fx::enablePremultipliedBlending();
+    fx::drawFramePass(frameProgram, geometry,
+                      fx::frameUniformsOf(params, values, slots, animation, frame, layer.aa));
+    const int32_t markKind = fx::markKindOf(params.value(row::CenterMark), style);
+    if (markKind > 0 && !geometry.tables().layout().boxes.empty()) {
+        fx::drawMarksPass(marksProgram, geometry,
+                          fx::markUniformsOf(params, values, style, markKind, frame, layer.aa));
+    }
+    endFrameLayer(frame, layer);
+    fx::disableBlending();
+}
+
+// Geometry: keeps the slice loader running and rebuilds only what this frame's request or the loader's current
+// set changed. The set is held until the frame ends; one published meanwhile comes next frame.
+void Glowbound::refreshGeometry(const fx::FrameContext& frame) {
     fx::SliceLoader& loader = fx::SliceLoader::instance();
     fx::steerSliceLoader(params, loader);
     const fx::GeometryRequest request = fx::geometryRequestFromParams(params, frame);
     const fx::SliceSetHandle slices = loader.currentSet();
     geometry.refresh(request, slices);
+}
 
-    // Source layer: the input at "Source Mix", or nothing under "Frame Only".
+// Source layer: the input at "Source Mix", or transparent under "Frame Only" or without an input.
+void Glowbound::drawSourceLayer(const fx::FrameContext& frame) {
     fx::disableBlending();
-    if (params.value(row::FrameOnly) > 0.5f || frame.inputTexture == 0) {
+    if (params.value(fx::row::FrameOnly) > 0.5f || frame.inputTexture == 0) {
         fx::clearTransparent();
         return;
     }
-    drawSource(frame, params.value(row::SourceMix));
+    drawSource(frame, params.value(fx::row::SourceMix));
+}
+
+// The frame layer: the output itself, or under heavy load a reduced layer.
+fx::LayerScale Glowbound::beginFrameLayer(const fx::FrameContext& frame, const fx::StyleInfo& style) {
+    const double cost = double(style.fillCost) * geometry.quadArea();
+    fx::LayerScale layer = fx::chooseLayerScale(cost, frame.viewport[2], frame.viewport[3]);
+    if (smallLayer.begin(layer)) {
+        return layer;
+    }
+    if (layer.small) {
+        fx::bindTarget(frame.hostFbo, frame.viewport); // the layer could not be made: draw at full size
+    }
+    layer = fx::LayerScale{false, frame.viewport[2], frame.viewport[3], 1.0f};
+    smallLayer.noteFullSizeFrame();
+    return layer;
+}
+
+// A reduced layer is resampled onto the host's output with the layer blending still on.
+void Glowbound::endFrameLayer(const fx::FrameContext& frame, const fx::LayerScale& layer) {
+    if (!layer.small) {
+        return;
+    }
+    fx::bindTarget(frame.hostFbo, frame.viewport);
+    fx::resampleOnto(resampleProgram, fullscreenVao, smallLayer.target());
 }
 
 namespace {

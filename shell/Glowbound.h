@@ -2,7 +2,12 @@
 #pragma once
 
 #include "ffgl/Dispatch.h"
+#include "render/Composition.h"
+#include "render/FrameUniforms.h"
+#include "render/GlProgram.h"
 #include "render/OutlineGeometryGl.h"
+#include "render/StyleTable.h"
+#include "shell/FrameAnimation.h"
 #include "shell/FxPlugin.h"
 
 class Glowbound : public fx::FxPlugin {
@@ -15,6 +20,17 @@ public:
     void OnRender(const fx::FrameContext& frame) override;
 
 private:
+    // The steps of one frame, in order.
+    void refreshGeometry(const fx::FrameContext& frame);
+    void drawSourceLayer(const fx::FrameContext& frame);
+    fx::LayerScale beginFrameLayer(const fx::FrameContext& frame, const fx::StyleInfo& style);
+    void endFrameLayer(const fx::FrameContext& frame, const fx::LayerScale& layer);
+
+    fx::AnimationState animation;  // clocks, intro and spectrum hold
+    fx::GlProgram frameProgram;    // the neon frames
+    fx::GlProgram marksProgram;    // the centre marks
+    fx::GlProgram resampleProgram; // a reduced frame layer back to full size
+    fx::ReducedLayer smallLayer;   // the reduced frame layer, only while the load is heavy
     fx::OutlineGeometryGl geometry; // outlines of the selected slices, kept in step with the loader's set
 };
 

@@ -501,6 +501,7 @@ int sliceWorkers() {
 
 // Host indices of the rows these tests steer.
 constexpr uint32_t kPresetFileParam = 8;
+constexpr uint32_t kFxOpacityParam = 43;
 constexpr uint32_t kFrameOnlyParam = 46;
 constexpr uint32_t kSourceMixParam = 47;
 
@@ -508,6 +509,8 @@ TEST_F(GlowboundFrames, SourceLayerFollowsSourceMixAndFrameOnly) {
     load(kGlowbound, 40, 24);
     ffgl::RangeQueryRecord q{0, {}};
     host_.call(ffgl::GetRange, &q); // values in parameter units from here on
+    // The frames (around the full frame, as no slices are found here) are faded out: the source layer alone.
+    ASSERT_TRUE(host_.setFloat(instance_, kFxOpacityParam, 0.0f));
     struct Case {
         const char* name;
         float sourceMix;
@@ -522,7 +525,6 @@ TEST_F(GlowboundFrames, SourceLayerFollowsSourceMixAndFrameOnly) {
         ASSERT_TRUE(host_.setFloat(instance_, kSourceMixParam, c.sourceMix));
         ASSERT_TRUE(host_.setFloat(instance_, kFrameOnlyParam, c.frameOnly));
         ASSERT_EQ(frame(), ffgl::kSuccess);
-        // No slices are found here, so the output is the source layer alone.
         const host::Image out = output_.readBack();
         const float scale = c.frameOnly > 0.5f ? 0.0f : c.sourceMix;
         int worst = 0;

@@ -154,3 +154,25 @@ TEST(AudioBands, GainRisesFromTwoToEight) {
 
 } // namespace
 } // namespace fx
+
+// A host may write anything into the buffer: a value that is not a finite number counts as silence, so one
+// bad element never turns a frame's levels (and the frame) into garbage.
+TEST(AudioBands, ValuesThatAreNotNumbersCountAsSilence) {
+    const float bad[] = {std::nanf(""), INFINITY, -INFINITY};
+    for (float v : bad) {
+        std::vector<float> clean(2048, 0.1f), dirty(2048, 0.1f);
+        for (int i = 0; i < 2048; i += 97) {
+            clean[size_t(i)] = 0.0f;
+            dirty[size_t(i)] = v;
+        }
+        fx::FrameContext a, b;
+        fx::analyseAudio(clean.data(), 2048, a);
+        fx::analyseAudio(dirty.data(), 2048, b);
+        EXPECT_EQ(a.bass, b.bass) << v;
+        EXPECT_EQ(a.mid, b.mid) << v;
+        EXPECT_EQ(a.high, b.high) << v;
+        for (int j = 0; j < fx::kSpectrumBands; ++j) {
+            ASSERT_EQ(a.bands[j], b.bands[j]) << v << " band " << j;
+        }
+    }
+}

@@ -1,0 +1,225 @@
+// Framework of the frame body: its uniforms, the per-fragment accumulators, the common values every style
+// reads, the palettes and the drawing primitives. The styles only call these; the final composition is in
+// frameMain.glsl. Lengths are render px; depths are px inside the outline.
+//
+// Exact distances: sdSeg, sdBox (signed), the depths of sdCham and sdNotch inside the outline.
+// curveDist is a bound (exact only near the curve, never below the distance to the curve's band).
+
+uniform float uAA;    // render px per fragment: 1, more when the frame layer is drawn smaller
+uniform vec2 uView;   // view size, px
+uniform vec4 uStyle;  // style, colour mode, gradient kind, hot core
+uniform vec4 uSz;     // size unit px, thickness, inset px, corner px
+uniform vec4 uFx;     // effect height px, energy, audio react, audio on
+uniform vec4 uMot;    // march phase, effect time, flicker, colour phase
+uniform vec4 uRev;    // reveal, reveal mode
+uniform vec4 uAud;    // bass, mid, high
+uniform float uSpec[32]; // held spectrum bands, low to high
+uniform vec3 uSC[3];  // colour slots
+uniform vec4 uOut;    // glow, glow sigma, brightness, opacity
+uniform float uDir;   // +1 when "Speed" is negative, else -1
+
+out vec4 oCol; // premultiplied
+
+// Accumulators: opaque parts composited in drawing order (gC, gA), glow light added (gG).
+vec3 gC;
+float gA;
+vec3 gG;
+float SIG; // glow sigma, px
+
+// Common values of the fragment, set before the style's branch runs.
+int st;      // style index
+float u;     // size unit, px
+float th;    // thickness
+float ins;   // inset, px
+float cz;    // corner size, px
+float H;     // effect height, px
+float E;     // energy
+float hw;    // tube half width, px
+float D0;    // depth of the main line, px
+float x;     // position along the outline, 0..1
+vec2 p;      // this fragment, render px
+float t;     // effect time, s
+float ph;    // march phase, periods
+vec3 c0;     // slot colours at x
+vec3 c1;
+vec3 c2;
+
+// Rounds half away from zero.
+int roundHalfAway(float v) { return int(sign(v) * floor(abs(v) + 0.5)); }
+
+// Signed distance to a box of half size b centred at 0 (negative inside); exact.
+float sdBox(vec2 q, vec2 b) {
+    vec2 d = abs(q) - b;
+    return length(max(d, 0.0)) + min(max(d.x, d.y), 0.0);
+}
+
+// Distance to the segment a..b; exact.
+float sdSeg(vec2 q, vec2 a, vec2 b) {
+    vec2 ba = b - a;
+    float h = clamp(dot(q - a, ba) / max(dot(ba, ba), 1e-6), 0.0, 1.0);
+    return length(q - a - ba * h);
+}
+
+// Triangle wave: 1 at whole numbers, 0 halfway.
+float tri(float g) { return abs(fract(g) * 2.0 - 1.0); }
+
+// Colour of slot i (0..2) at position xx (0..1 along the outline) in the current colour mode; the colour
+// phase moves every palette along the outline, slots 1 and 2 shifted by 0.13 and 0.26 of it.
+vec3 pal(int i, float xx) {
+    int m = roundHalfAway(uStyle.y);
+    float g = fract(xx + uMot.w + 0.13 * float(i));
+    if (m <= 2) {
+        int kind = roundHalfAway(uStyle.z);
+        if (kind == 1) {
+            return hsv2rgb(vec3(g, 0.9, 1.0));
+        }
+        if (kind == 2) {
+            float tg = tri(xx + uMot.w);
+            return tg < 0.5 ? mix(uSC[0], uSC[1], 2.0 * tg) : mix(uSC[1], uSC[2], 2.0 * tg - 1.0);
+        }
+        return uSC[i];
+    }
+    float tg = tri(g);
+    if (m == 3) {
+        return hsv2rgb(vec3(g, 0.9, 1.0)); // "Rainbow"
+    }
+    if (m == 4) {
+        return mix(vec3(1.0, 0.12, 0.0), vec3(1.0, 0.86, 0.1), tg); // "Fire"
+    }
+    if (m == 5) {
+        return mix(vec3(0.1, 0.35, 1.0), vec3(0.75, 0.97, 1.0), tg); // "Ice"
+    }
+    if (m == 6) { // "Synthwave"
+        vec3 lo = mix(vec3(0.45, 0.1, 0.9), vec3(1.0, 0.2, 0.55), smoothstep(0.0, 0.5, tg));
+        return mix(lo, vec3(1.0, 0.65, 0.1), smoothstep(0.5, 1.0, tg));
+    }
+    if (m == 7) {
+        return mix(vec3(0.1, 1.0, 0.1), vec3(0.8, 1.0, 0.0), tg); // "Toxic"
+    }
+    if (m == 8) {
+        return mix(vec3(1.0, 0.62, 0.05), vec3(1.0, 0.95, 0.6), tg * tg); // "Gold"
+    }
+    return vec3(1.0); // "White"
+}
+
+// Paints col with coverage cov over the opaque accumulator.
+void paintOver(float cov, vec3 col) {
+    gC = gC * (1.0 - cov) + col * cov;
+    gA = gA + cov * (1.0 - gA);
+}
+
+// A neon tube: dist = px from its centre line, w = half width, gl = glow amount. In a smaller layer a tube
+// thinner than a fragment is drawn 1.5 fragments wide and dimmer (the same light, no beads).
+void neon(float dist, float w, vec3 col, float gl) {
+    float wa = uAA > 1.0 ? max(w, 0.75 * uAA) : w;
+    float cov = clamp((wa - dist) / uAA + 0.5, 0.0, 1.0) * (w / max(wa, 1e-6));
+    if (cov > 0.0) {
+        float core = clamp(1.0 - dist / max(w, 0.75), 0.0, 1.0);
+        paintOver(cov, mix(col, vec3(1.0), uStyle.w * core * core)); // the hot core whitens the centre
+    }
+    if (gl > 0.0) {
+        gG += col * fxG(max(dist - w, 0.0), SIG) * gl; // glow from the tube's edge outwards
+    }
+}
+
+// A filled shape; sd = signed distance, negative inside.
+void shape(float sd, vec3 col, float gl) {
+    float cov = clamp(0.5 - sd / uAA, 0.0, 1.0);
+    if (cov > 0.0) {
+        paintOver(cov, col);
+    }
+    if (gl > 0.0) {
+        gG += col * fxG(max(sd, 0.0), SIG) * gl;
+    }
+}
+
+// Paints col with coverage cov (clamped to 0..1); no glow.
+void fillc(float cov, vec3 col) {
+    float c = clamp(cov, 0.0, 1.0);
+    if (c > 0.0) {
+        paintOver(c, col);
+    }
+}
+
+// An unbroken tube at depth D around the whole outline; its glow rounds outside corners.
+void line(FxEdge e, float D, float w, vec3 col, float gl) {
+    neon(abs(e.d - D), w, col, 0.0);
+    gG += col * fxBandGlow(e, D - w, D + w, SIG) * gl;
+}
+
+// Px along the line at depth D from this pixel to the nearer corner of that line (negative past it); 0 on
+// corner arcs.
+float cAlong(FxEdge e, float D) {
+    if (e.kc.z != 0.0) {
+        return 0.0;
+    }
+    return min(e.kp.z - D * e.kc.x, (e.kp.w - e.kp.z) - D * e.kc.y);
+}
+
+// Length of the side's line at depth D; 0 on corner arcs.
+float sideLen(FxEdge e, float D) {
+    if (e.kc.z != 0.0) {
+        return 0.0;
+    }
+    return e.kp.w - D * (e.kc.x + e.kc.y);
+}
+
+// Sine of half the nearer corner's angle, and sine of the angle, from the mitre trim of that end.
+vec2 cornerSin(FxEdge e) {
+    float tm = e.kp.z < 0.5 * e.kp.w ? e.kc.x : e.kc.y;
+    return vec2(1.0 / sqrt(1.0 + tm * tm), 2.0 * tm / (1.0 + tm * tm));
+}
+
+// Signed distance inside the cut line of a chamfer taking c px off both sides of the nearest convex corner.
+float chamLine(FxEdge e, float c) {
+    vec2 s = cornerSin(e);
+    return (e.d1 + e.d2 - c * s.y) / (2.0 * s.x);
+}
+
+// Depth with chamfered convex corners.
+float sdCham(FxEdge e, float c) {
+    if (!e.has2 || !e.cvx || c <= 0.0) {
+        return e.d;
+    }
+    return min(e.d, chamLine(e, c));
+}
+
+// Depth with square-notched convex corners.
+float sdNotch(FxEdge e, float n) {
+    if (!e.has2 || !e.cvx || n <= 0.0) {
+        return e.d;
+    }
+    return min(e.d, max(e.d1 - n, e.d2 - n));
+}
+
+// This pixel in the frame of shape number c of one side (x along the side, y towards the inside, px);
+// (1e5, 1e5) when that side has no shape c.
+vec2 cellAt(vec4 kp, vec3 kc, vec2 rng, float d, float depth, float phase, float c) {
+    float lo = ceil(rng.x + phase - 1e-4);
+    float hi = ceil(rng.y + phase - 1e-4) - 1.0;
+    if (c < lo || c > hi) {
+        return vec2(1e5);
+    }
+    return fxLocal(kp, kc, d, depth, fxKraw(kp, kc, depth) + phase - c);
+}
+
+// The parameters of one of the two sides at the nearest corner: s2 = 0 the owning side, 1 the second.
+void sideOf(FxEdge e, int s2, out vec4 kp, out vec3 kc, out vec2 rng, out float d) {
+    if (s2 == 0) {
+        kp = e.kp;
+        kc = e.kc;
+        rng = e.rng;
+        d = e.d1;
+        return;
+    }
+    kp = e.kp2;
+    kc = e.kc2;
+    rng = e.rng2;
+    d = e.d2;
+}
+
+// Distance to a curve y = base + f(x) from its vertical offset dy and slope f'; a bound that never falls
+// below the distance to the band [base - amax, base + amax] the curve stays in.
+float curveDist(float dy, float slope, float dBase, float amax) {
+    return max(abs(dy) / sqrt(1.0 + slope * slope), abs(dBase) - amax);
+}

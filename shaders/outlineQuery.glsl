@@ -1,0 +1,464 @@
+// Outline query: decides whether the primitive drawing this fragment owns the pixel (each pixel belongs to
+// exactly one primitive, the nearest, with a strict tie order) and describes the pixel relative to the
+// outline in an FxEdge record. Placed after the prelude, before the frame body.
+//
+// Texture layouts: uEdgeTex holds 16 texels per primitive (end points, pattern counts, links and flags, ring
+// data, arc data, mitre trims, neighbour list); uUnitTex one texel per unit; uGridTex two texels per unit
+// (the cell grid of a crowded unit, zero otherwise); uCellTex one (first entry, entry count) per cell;
+// uListTex one primitive index per entry. Indices are stored as floats and rounded with + 0.5.
+//
+// Exact distances: fxD2, fxLine, fxLocal (straight sides and arcs), fxDashPos, fxDashDist, fxCellOf.
+// FxEdge.d is exact to the outline except in the mitre beyond a convex or concave corner, where it is the
+// distance to the nearer side's line (a mitre join). fxG and the glows are weights, not distances.
+
+uniform sampler2D uEdgeTex;
+uniform sampler2D uUnitTex;
+uniform sampler2D uGridTex;
+uniform sampler2D uCellTex;
+uniform sampler2D uListTex;
+uniform int uJoin;        // join style at outside corners: 0 = mitre
+uniform vec2 uFragOrg;    // window position of the viewport origin
+uniform vec2 uFragScale;  // render px per window px
+
+in vec2 vP;
+flat in vec2 vIdx; // primitive index, unit index
+
+struct FxEdge {
+    float d;     // signed distance to the outline, px (+ inside)
+    float s;     // px along the outline
+    float k;     // pattern periods along the outline
+    float L;     // ring length, px
+    float N;     // periods in the ring
+    float side;  // index of the side
+    float sides; // number of sides
+    float unit;  // slice or merged unit
+    vec4 uv;     // per-unit values (x = level)
+    float corner; // px along the outline to the nearest corner (0 on corner arcs)
+    vec4 kp;     // owning side: count at start, count, px along, length
+    vec3 kc;     // per px of depth: trim at start, trim at end, extra shortening (arcs)
+    float d1;    // signed distance to the owning side's line
+    bool has2;   // a second straight side meets it at the nearest corner
+    bool cvx;    // that corner is convex
+    float d2;    // signed distance to the second side's line
+    vec4 kp2;    // pattern parameters of the second side
+    vec3 kc2;    // trims of the second side
+    vec2 rng;    // pattern numbers whose shapes belong to the owning side
+    vec2 rng2;   // the same for the second side
+};
+
+// Texel i of the edge texture (texel 16k + t is texel t of primitive k).
+vec4 fxET(int i) { return texelFetch(uEdgeTex, ivec2(i & 255, i >> 8), 0); }
+
+// This fragment's centre in render px: the same value for every primitive that covers the pixel.
+vec2 fxFragPx() {
+    precise vec2 p = (gl_FragCoord.xy - uFragOrg) * uFragScale;
+    return p;
+}
+
+// Per-unit values of unit u (x = level).
+vec4 fxUnit(float u) {
+    int i = int(u + 0.5);
+    return texelFetch(uUnitTex, ivec2(i & 255, i >> 8), 0);
+}
+
+float fxCross(vec2 a, vec2 b) { return a.x * b.y - a.y * b.x; }
+
+// Pattern coordinate on a line `depth` px inside the outline. Each side keeps its number of periods between
+// the two mitre points of that line; beyond the ends of the side it holds the corner's value.
+float fxKof(vec4 kp, vec3 kc, float depth) {
+    return kp.x + kp.y * clamp((kp.z - depth * kc.x) / max(kp.w - depth * (kc.x + kc.y), 1e-3), 0.0, 1.0);
+}
+
+// fxKof for the owning side of a record.
+float fxK(FxEdge e, float depth) { return fxKof(e.kp, e.kc, depth); }
+
+// fxKof without the clamp: the side carries on straight beyond its ends.
+float fxKraw(vec4 kp, vec3 kc, float depth) {
+    return kp.x + kp.y * (kp.z - depth * kc.x) / max(kp.w - depth * (kc.x + kc.y), 1e-3);
+}
+
+// Length in px of one pattern period on the line `depth` px inside.
+float fxPeriodPx(vec4 kp, vec3 kc, float depth) {
+    return max(kp.w - depth * (kc.x + kc.y + kc.z), 1e-3) / max(kp.y, 1e-3);
+}
+
+// Gaussian falloff: 1 at x = 0.
+float fxG(float x, float sigma) { return exp(-x * x / max(2.0 * sigma * sigma, 1e-4)); }
+
+// Distance from a point to the wedge where u <= 0 and v <= 0: u and v are its signed distances beyond two
+// lines whose normals turn by an angle with 1 - cos = om. Exact; the distance to the apex where the feet on
+// both lines leave the wedge, so the wedge's corner is rounded; the distance to one line when the two lines
+// are one.
+float fxWedgeDist(float u, float v, float om) {
+    if (u <= 0.0 && v <= 0.0) {
+        return 0.0;
+    }
+    float c = 1.0 - om;
+    if (u > 0.0 && v - u * c <= 0.0) {
+        return u;
+    }
+    if (v > 0.0 && u - v * c <= 0.0) {
+        return v;
+    }
+    // |apex|^2 = (u^2 + v^2 - 2uv cos) / sin^2, written to stay exact as the turn goes to zero.
+    return sqrt(((u - v) * (u - v) + 2.0 * u * v * om) / max(om * (2.0 - om), 1e-12));
+}
+
+// Glow of an unbroken band between depths lo and hi: 1 inside, falling off with the distance on both sides;
+// rounded outside convex corners, rounded inside concave ones, and near a corner whose turn is small the
+// same as along a single straight side.
+float fxBandGlow(FxEdge e, float lo, float hi, float sigma) {
+    float o1 = fxG(max(lo - e.d1, 0.0), sigma);
+    float i1 = fxG(max(e.d1 - hi, 0.0), sigma);
+    if (!e.has2) {
+        return o1 * i1;
+    }
+    // The corner's turn from its mitre trim tan(turn / 2).
+    float tm = e.kp.z < 0.5 * e.kp.w ? e.kc.x : e.kc.y;
+    float om = 2.0 * tm * tm / (1.0 + tm * tm);
+    if (e.cvx) {
+        // Outside: distance to the band's wedge; inside: to the nearer side's line.
+        float inner = max(i1, fxG(max(e.d2 - hi, 0.0), sigma));
+        return fxG(fxWedgeDist(lo - e.d1, lo - e.d2, om), sigma) * inner;
+    }
+    float outer = max(o1, fxG(max(lo - e.d2, 0.0), sigma));
+    return outer * fxG(fxWedgeDist(e.d1 - hi, e.d2 - hi, om), sigma);
+}
+
+// This pixel in px (x along the side, y towards the inside) seen from the point of the line at `depth` that
+// lies dk periods back along the side. Exact on straight sides and on corner arcs.
+vec2 fxLocal(vec4 kp, vec3 kc, float d, float depth, float dk) {
+    if (kc.z != 0.0) {
+        float sweep = abs(kc.z);
+        float sg = sign(kc.z);
+        float r = kp.w / sweep;
+        float lv = r - sg * d;
+        float rl = r - sg * depth;
+        float angle = clamp(dk / max(kp.y, 1e-3) * sweep, -3.14159, 3.14159);
+        return vec2(lv * sin(angle), sg * (rl - lv * cos(angle)));
+    }
+    return vec2(dk * fxPeriodPx(kp, kc, depth), d - depth);
+}
+
+// This pixel seen from the nearest point of the nearest dash of one side. Dashes lie on the line at `depth`,
+// centred on whole pattern numbers moved by `phase`, 2h periods long; rng = the pattern numbers of this
+// side. (1e5, 1e5) when the side has no dash. Measured along the path, so no jump at a side/arc seam.
+vec2 fxDashPos(vec4 kp, vec3 kc, vec2 rng, float d, float depth, float phase, float h) {
+    float k = fxKraw(kp, kc, depth);
+    float kl = clamp(k, rng.x, rng.y);
+    float g = fract(kl + phase);
+    float dk = k - kl;
+    if (h < g && g < 1.0 - h) {
+        float kL = kl - (g - h);
+        float kR = kl + (1.0 - h - g);
+        float dL = kL >= rng.x ? k - kL : 1e9;
+        float dR = kR <= rng.y ? kR - k : 1e9;
+        if (dL > 1e8 && dR > 1e8) {
+            return vec2(1e5);
+        }
+        dk = dL <= dR ? dL : -dR;
+    }
+    return vec2(dk * max(kp.w - depth * (kc.x + kc.y), 1e-3) / max(kp.y, 1e-3), d - depth);
+}
+
+// Distance in px to the nearest dash of a dashed band between depths lo and hi, also around corners.
+float fxDashDist(FxEdge e, float lo, float hi, float phase, float h) {
+    float D = 0.5 * (lo + hi);
+    float hw = 0.5 * (hi - lo);
+    vec2 q = fxDashPos(e.kp, e.kc, e.rng, e.d1, D, phase, h);
+    float r = length(vec2(q.x, max(abs(q.y) - hw, 0.0)));
+    if (e.has2) {
+        vec2 q2 = fxDashPos(e.kp2, e.kc2, e.rng2, e.d2, D, phase, h);
+        r = min(r, length(vec2(q2.x, max(abs(q2.y) - hw, 0.0))));
+    }
+    return r;
+}
+
+// Gaussian glow of the nearest dash.
+float fxDashGlow(FxEdge e, float lo, float hi, float phase, float h, float sigma) {
+    return fxG(fxDashDist(e, lo, hi, phase, h), sigma);
+}
+
+// This pixel in the frame of the nearest rigid shape riding on the line at `depth` (one per period, centred
+// on whole pattern numbers moved by `phase`): x along the side, y towards the inside, px. Each shape stays in
+// the straight frame of the side its centre is on. (1e5, 1e5) when the side has no shape.
+vec2 fxCellOf(vec4 kp, vec3 kc, vec2 rng, float d, float depth, float phase) {
+    float u = fxKraw(kp, kc, depth) + phase;
+    float lo = ceil(rng.x + phase - 1e-4);
+    float hi = ceil(rng.y + phase - 1e-4) - 1.0;
+    if (hi < lo) {
+        return vec2(1e5);
+    }
+    return fxLocal(kp, kc, d, depth, u - clamp(floor(u + 0.5), lo, hi));
+}
+
+// fxCellOf for the owning side (xy) and for the second side (zw, or 1e5 without one).
+vec4 fxCells(FxEdge e, float depth, float phase) {
+    vec2 own = fxCellOf(e.kp, e.kc, e.rng, e.d1, depth, phase);
+    vec2 other = e.has2 ? fxCellOf(e.kp2, e.kc2, e.rng2, e.d2, depth, phase) : vec2(1e5);
+    return vec4(own, other);
+}
+
+// The number of the shape fxCellOf picks.
+float fxCellId(vec4 kp, vec3 kc, vec2 rng, float depth, float phase) {
+    float u = fxKraw(kp, kc, depth) + phase;
+    float lo = ceil(rng.x + phase - 1e-4);
+    float hi = ceil(rng.y + phase - 1e-4) - 1.0;
+    return clamp(floor(u + 0.5), lo, max(lo, hi));
+}
+
+// Squared distance from p to one primitive (o = its end points, oc = its arc data). Bit for bit the same for
+// every primitive that evaluates it, so neighbours agree on who is nearer. Beyond an end it is the distance
+// to that vertex, the same for both sides that share it.
+float fxD2(vec2 p, vec4 o, vec4 oc) {
+    precise float r;
+    if (oc.z > 0.0) {
+        precise vec2 v = p - oc.xy;
+        precise vec2 va = o.xy - oc.xy;
+        precise vec2 vb = o.zw - oc.xy;
+        precise float ca = oc.w * fxCross(va, v);
+        precise float cb = oc.w * fxCross(v, vb);
+        if (ca >= 0.0 && cb >= 0.0) {
+            precise float dr = length(v) - oc.z;
+            r = dr * dr;
+            return r;
+        }
+        precise vec2 qa = p - o.xy;
+        precise vec2 qb = p - o.zw;
+        r = min(dot(qa, qa), dot(qb, qb));
+        return r;
+    }
+    precise vec2 ab = o.zw - o.xy;
+    precise vec2 pa = p - o.xy;
+    precise vec2 pb = p - o.zw;
+    precise float l2 = max(dot(ab, ab), 1e-8);
+    precise float t = dot(pa, ab) / l2;
+    precise float da = dot(pa, pa);
+    precise float db = dot(pb, pb);
+    if (t <= 0.0) {
+        r = da;
+        return r;
+    }
+    if (t >= 1.0) {
+        r = db;
+        return r;
+    }
+    precise vec2 q = pa - ab * t;
+    r = min(dot(q, q), min(da, db));
+    return r;
+}
+
+// Distance from p to the line of primitive k (to the circle of a corner arc); the same for whoever asks.
+float fxLine(vec2 p, int k) {
+    vec4 ab = fxET(16 * k);
+    vec4 ac = fxET(16 * k + 4);
+    precise float r;
+    if (ac.z > 0.0) {
+        precise vec2 v = p - ac.xy;
+        r = abs(length(v) - ac.z);
+        return r;
+    }
+    precise vec2 dir = ab.zw - ab.xy;
+    precise vec2 pa = p - ab.xy;
+    r = abs(fxCross(dir, pa)) * inversesqrt(max(dot(dir, dir), 1e-12));
+    return r;
+}
+
+// True when primitive me loses a tie in squared distance to primitive j: the one whose line is further from
+// the pixel wins (this splits a corner wedge along its bisector, like a mitre), then the lower number.
+bool fxLoses(vec2 p, int me, int j) {
+    precise float lj = fxLine(p, j);
+    precise float lm = fxLine(p, me);
+    return lj > lm || (lj == lm && j < me);
+}
+
+// True when primitive j takes the pixel from primitive me, whose squared distance is dme.
+bool fxBeaten(vec2 p, int me, float dme, int j) {
+    precise float d2 = fxD2(p, fxET(16 * j), fxET(16 * j + 4));
+    return d2 < dme || (d2 == dme && fxLoses(p, me, j));
+}
+
+// Decides ownership of this pixel and, when owned, fills e; false means the fragment is not ours.
+bool fxEdge(out FxEdge e) {
+    int me = int(vIdx.x + 0.5);
+    int base = 16 * me;
+    vec4 h2 = fxET(base + 2);
+    int cnt = int(h2.w + 0.5);
+    precise vec2 p = fxFragPx();
+    precise float dme = fxD2(p, fxET(base), fxET(base + 4));
+
+    int ui = int(vIdx.y + 0.5);
+    vec4 g0 = texelFetch(uGridTex, ivec2((2 * ui) & 255, (2 * ui) >> 8), 0);
+    if (g0.z > 0.0) {
+        // Crowded unit: compare with the primitives listed for the pixel's cell only.
+        vec4 g1 = texelFetch(uGridTex, ivec2((2 * ui + 1) & 255, (2 * ui + 1) >> 8), 0);
+        int nx = int(g0.w + 0.5);
+        int ny = int(g1.x + 0.5);
+        vec2 cf = clamp(floor((p - g0.xy) * g0.z), vec2(0.0), vec2(float(nx - 1), float(ny - 1)));
+        int ci = int(g1.y + 0.5) + int(cf.y) * nx + int(cf.x);
+        vec2 cell = texelFetch(uCellTex, ivec2(ci & 2047, ci >> 11), 0).xy;
+        int off = int(cell.x + 0.5);
+        int n = int(cell.y + 0.5);
+        bool mine = false;
+        for (int q = 0; q < n; ++q) {
+            int li = off + q;
+            int j = int(texelFetch(uListTex, ivec2(li & 2047, li >> 11), 0).x + 0.5);
+            if (j == me) {
+                mine = true;
+                continue;
+            }
+            if (fxBeaten(p, me, dme, j)) {
+                return false;
+            }
+        }
+        if (!mine) {
+            return false;
+        }
+    } else {
+        // Neighbour list, nearest first: a primitive that loses usually finds out in a step or two.
+        vec4 pack = vec4(0.0);
+        for (int n = 0; n < 32 && n < cnt; ++n) {
+            if ((n & 3) == 0) {
+                pack = fxET(base + 8 + (n >> 2));
+            }
+            int j = int(pack[n & 3] + 0.5);
+            if (fxBeaten(p, me, dme, j)) {
+                return false;
+            }
+        }
+    }
+
+    // The pixel is ours.
+    vec4 ab = fxET(base);
+    vec4 h1 = fxET(base + 1);
+    vec4 h3 = fxET(base + 3);
+    vec4 ac = fxET(base + 4);
+    int flags = int(h2.z + 0.5);
+    float side = h3.z;
+    vec4 kp = vec4(h1.z, h1.w, 0.0, h1.y);
+    vec3 kc = vec3(0.0);
+    float s0 = h1.x;
+    e.has2 = false;
+    e.cvx = true;
+    e.d2 = 0.0;
+    e.kp2 = vec4(0.0);
+    e.kc2 = vec3(0.0);
+    e.rng2 = vec2(0.0);
+    vec2 rng = vec2(-1e9, 1e9);
+    float d;
+    float d1;
+    bool arc = ac.z > 0.0;
+
+    if (arc) {
+        // Corner arc: depth from the circle inside its wedge, from the nearer end point outside it.
+        vec2 v = p - ac.xy;
+        vec2 va = ab.xy - ac.xy;
+        vec2 vb = ab.zw - ac.xy;
+        float lv = max(length(v), 1e-4);
+        float sweep = max(h1.y / ac.z, 1e-4);
+        float th;
+        if (ac.w * fxCross(va, v) >= 0.0 && ac.w * fxCross(v, vb) >= 0.0) {
+            th = acos(clamp(dot(va, v) / (ac.z * lv), -1.0, 1.0));
+            d = ac.w * (ac.z - lv);
+        } else {
+            vec2 qa = p - ab.xy;
+            vec2 qb = p - ab.zw;
+            th = dot(qa, qa) < dot(qb, qb) ? 0.0 : sweep;
+            d = (ac.w * (ac.z - lv) >= 0.0 ? 1.0 : -1.0) * sqrt(min(dot(qa, qa), dot(qb, qb)));
+        }
+        kp.z = clamp(th, 0.0, sweep) * ac.z;
+        kc.z = ac.w * sweep; // an arc inside a convex corner gets shorter with depth
+        d1 = d;
+    } else {
+        // Straight section.
+        vec2 dir = (ab.zw - ab.xy) / h1.y;
+        vec2 nrm = vec2(-dir.y, dir.x);
+        float dl = dot(p - ab.xy, nrm);
+        float tt = dot(p - ab.xy, dir);
+        vec4 h5 = fxET(base + 5);
+        d = dl;
+        d1 = dl;
+        kp.z = tt;
+        kc = vec3(h5.x, h5.y, 0.0);
+        if ((flags & 4) == 0) {
+            rng.x = h1.z;
+        }
+        if ((flags & 8) == 0) {
+            rng.y = h1.z + h1.w;
+        }
+        bool atEnd = tt > 0.5 * h1.y;
+        bool beyond = tt < 0.0 || tt > h1.y;
+        vec2 V = atEnd ? ab.zw : ab.xy;
+        bool smoothJoin = (flags & (atEnd ? 8 : 4)) != 0;
+        if (smoothJoin) {
+            // A corner arc continues the side: past the end the depth is taken from the end point.
+            if (beyond) {
+                d = (dl >= 0.0 ? 1.0 : -1.0) * length(p - V);
+                d1 = d;
+                kp.z = clamp(tt, 0.0, h1.y);
+            }
+        } else {
+            // Another straight side meets this one at the nearer corner.
+            int o = atEnd ? int(h2.y + 0.5) : int(h2.x + 0.5);
+            bool convex = (flags & (atEnd ? 2 : 1)) != 0;
+            vec4 oab = fxET(16 * o);
+            vec4 oh1 = fxET(16 * o + 1);
+            vec2 odir = (oab.zw - oab.xy) / oh1.y;
+            float odl = dot(p - oab.xy, vec2(-odir.y, odir.x));
+            float ott = dot(p - oab.xy, odir);
+            vec4 okp = vec4(oh1.z, oh1.w, ott, oh1.y);
+            vec3 okc = vec3(fxET(16 * o + 5).xy, 0.0);
+            float os0 = oh1.x;
+            // Across the seam of the ring the two stay continuous.
+            if (atEnd && o < me) {
+                os0 += h3.x;
+                okp.x += h3.y;
+            }
+            if (!atEnd && o > me) {
+                os0 -= h3.x;
+                okp.x -= h3.y;
+            }
+            int oflags = int(fxET(16 * o + 2).z + 0.5);
+            vec2 orng = vec2((oflags & 4) == 0 ? okp.x : -1e9, (oflags & 8) == 0 ? okp.x + okp.y : 1e9);
+            e.has2 = true;
+            e.cvx = convex;
+            e.kp2 = okp;
+            e.kc2 = okc;
+            e.d2 = odl;
+            e.rng2 = orng;
+            if (beyond) {
+                // A mitre join: in the corner the nearer line decides the depth.
+                bool other = convex ? (odl < dl) : (odl > dl);
+                d = convex ? min(dl, odl) : max(dl, odl);
+                if (other) {
+                    e.kp2 = kp;
+                    e.kc2 = kc;
+                    e.d2 = dl;
+                    e.rng2 = rng;
+                    kp = okp;
+                    kc = okc;
+                    s0 = os0;
+                    d1 = odl;
+                    rng = orng;
+                    side = fxET(16 * o + 3).z;
+                }
+            }
+        }
+    }
+
+    e.d = d;
+    e.d1 = d1;
+    e.kp = kp;
+    e.kc = kc;
+    e.rng = rng;
+    e.corner = arc ? 0.0 : max(min(kp.z, kp.w - kp.z), 0.0);
+    e.s = s0 + kp.z;
+    e.k = kp.x + kp.y * kp.z / kp.w;
+    e.L = h3.x;
+    e.N = max(h3.y, 1e-3);
+    e.side = side;
+    e.sides = h3.w;
+    e.unit = vIdx.y;
+    e.uv = fxUnit(vIdx.y);
+    return true;
+}

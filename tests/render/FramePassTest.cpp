@@ -1,0 +1,255 @@
+// The frame, centre-mark and resample passes under a real context: the programs build, marks have the
+// sizes their kinds give, boxes grow with the glow, and a reduced frame layer resamples close to the
+// full-size picture without ever leaving colour above alpha.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "render/OutlineGeometryGl.h"
+#include "render/Composition.h"
+#include "render/FramePass.h"
+#include "render/GlDraw.h"
+#include "render/MarksPass.h"
+#include "tests/geometry/GeometryFixtures.h"
+#include "tests/render/GlTestContext.h"
+
+namespace fx {
+namespace {
+
+struct Pixels {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * w + x) * 4]; }
+};
+
+Pixels readTarget(GLuint framebuffer, int w, int h) {
+    Pixels p;
+    p.w = w;
+    p.h = h;
+    p.rgba.resize(size_t(w) * h * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return p;
+}
+
+// rgb <= alpha in every pixel: a valid premultiplied picture.
+bool premultiplied(const Pixels& p) {
+    for (size_t i = 0; i < p.rgba.size(); i += 4) {
+        if (std::max({p.rgba[i], p.rgba[i + 1], p.rgba[i + 2]}) > p.rgba[i + 3]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Slice rectSlice(float x0, float y0, float x1, float y1, float viewHeight) {
+    return test::sliceFromPoints(test::rectPoints(x0, y0, x1, y1), viewHeight, "r", true);
+}
+
+// The frame program's values for a plain white-on-black look: "Size" 10, glow on.
+FrameUniforms frameValues(int style, int w, int h, float aa) {
+    FrameUniforms u;
+    u.aa = aa;
+    u.view[0] = float(w);
+    u.view[1] = float(h);
+    const float styleRow[4] = {float(style), 0.0f, 0.0f, 0.5f};
+    const float sizeRow[4] = {10.0f, 1.0f, 6.0f, 30.0f};
+    const float effectRow[4] = {80.0f, 1.0f, 0.0f, 0.0f};
+    const float motionRow[4] = {0.25f, 1.0f, 0.0f, 0.0f};
+    const float outputRow[4] = {1.0f, 7.0f, 1.0f, 1.0f};
+    std::copy(styleRow, styleRow + 4, u.style);
+    std::copy(sizeRow, sizeRow + 4, u.size);
+    std::copy(effectRow, effectRow + 4, u.effect);
+    std::copy(motionRow, motionRow + 4, u.motion);
+    std::copy(outputRow, outputRow + 4, u.output);
+    u.reveal[0] = 1.0f;
+    const float slots[3][3] = {{0.13f, 0.9f, 1.0f}, {0.0f, 0.56f, 1.0f}, {1.0f, 1.0f, 1.0f}};
+    std::copy(&slots[0][0], &slots[0][0] + 9, &u.slots[0][0]);
+    return u;
+}
+
+class FramePasses : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(geo.initGl());
+        std::string log;
+        ASSERT_TRUE(buildFrameProgram(frame, &log)) << log;
+        ASSERT_TRUE(buildMarksProgram(marks, &log)) << log;
+        ASSERT_TRUE(buildResampleProgram(resample, &log)) << log;
+        ensureVertexArray(vao);
+    }
+    void TearDown() override {
+        geo.releaseGl();
+        frame.release();
+        marks.release();
+        resample.release();
+        layer.release();
+        full.release();
+        releaseVertexArray(vao);
+        GlTest::TearDown();
+    }
+
+    void refresh(std::vector<Slice> slices, int w, int h) {
+        GeometryRequest r = test::viewRequest(w, h);
+        r.period = 32.0f;
+        geo.refresh(r, test::setOf(std::move(slices), ++version));
+    }
+
+    // Draws the marks of every box into a fresh full-size target and reads it back.
+    Pixels drawMarks(const MarkUniforms& m, int w, int h) {
+        EXPECT_TRUE(full.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
+        const int32_t viewport[4] = {0, 0, w, h};
+        bindTarget(full.framebuffer(), viewport);
+        clearTransparent();
+        enablePremultipliedBlending();
+        drawMarksPass(marks, geo, m);
+        disableBlending();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return readTarget(full.framebuffer(), w, h);
+    }
+
+    OutlineGeometryGl geo;
+    GlProgram frame, marks, resample;
+    ReducedLayer layer;
+    GlRenderTarget full;
+    GLuint vao = 0;
+    int32_t version = 0;
+};
+
+// A 400 x 200 box centred at (240, 140) of a 480 x 280 view; "Center Size" 1 gives R = 100.
+constexpr int MW = 480, MH = 280, CX = 240, CY = 140;
+
+MarkUniforms markValues(int kind, float glow, float glowSize) {
+    MarkUniforms m;
+    m.view[0] = float(MW);
+    m.view[1] = float(MH);
+    const float ring[4] = {1.0f, 2.0f, float(kind), 1.0f};
+    std::copy(ring, ring + 4, m.ring);
+    m.color[0] = m.color[1] = m.color[2] = 1.0f;
+    const float out[4] = {glow, std::max(0.7f * glowSize, 0.5f), 1.0f, 1.0f};
+    std::copy(out, out + 4, m.output);
+    m.grow = glow > 0.001f ? 2.0f * glowSize : 0.0f;
+    return m;
+}
+
+struct MarkCase {
+    const char* name;
+    int kind;
+    std::vector<int> litX;  // px right of the centre, on the box's x axis, where the line is
+    std::vector<int> darkX; // px right of the centre where nothing is
+};
+
+const MarkCase kMarks[] = {
+    {"Ring", 1, {100}, {0, 38, 80, 95, 105, 130}},
+    // A circle of 0.38 R and arms from 0.5 R to 1.1 R.
+    {"Crosshair", 2, {38, 50, 80, 110}, {0, 20, 44, 115, 130}},
+    {"Square", 3, {80}, {0, 60, 75, 85, 100}},
+};
+
+TEST_F(FramePasses, MarksHaveTheSizesOfTheirKinds) {
+    refresh({rectSlice(40, 40, 440, 240, MH)}, MW, MH);
+    for (const MarkCase& c : kMarks) {
+        SCOPED_TRACE(c.name);
+        const Pixels p = drawMarks(markValues(c.kind, 0.0f, 0.0f), MW, MH);
+        for (int dx : c.litX) {
+            EXPECT_GT(p.at(CX + dx, CY)[3], 200) << "nothing at +" << dx;
+            EXPECT_GT(p.at(CX - dx, CY)[3], 200) << "nothing at -" << dx;
+        }
+        for (int dx : c.darkX) {
+            EXPECT_EQ(p.at(CX + dx, CY)[3], 0) << "a line at +" << dx;
+        }
+        EXPECT_TRUE(premultiplied(p));
+    }
+    // The square's corners, and the crosshair's vertical arms.
+    EXPECT_GT(drawMarks(markValues(3, 0.0f, 0.0f), MW, MH).at(CX + 80, CY + 80)[3], 200);
+    EXPECT_GT(drawMarks(markValues(2, 0.0f, 0.0f), MW, MH).at(CX, CY + 80)[3], 200);
+}
+
+// The ring of R = 100 touches the box's top and bottom edges: without glow the quad ends there; with
+// "Glow Size" 10 it reaches 20 px further, and the glow ends with it.
+TEST_F(FramePasses, BoxesGrowByTwiceTheGlowSize) {
+    refresh({rectSlice(40, 40, 440, 240, MH)}, MW, MH);
+    const Pixels plain = drawMarks(markValues(1, 0.0f, 10.0f), MW, MH);
+    EXPECT_GT(plain.at(CX, CY + 99)[3], 0);
+    EXPECT_EQ(plain.at(CX, CY + 103)[3], 0);
+    const Pixels glowing = drawMarks(markValues(1, 1.0f, 10.0f), MW, MH);
+    EXPECT_GT(glowing.at(CX, CY + 108)[3], 0);
+    EXPECT_EQ(glowing.at(CX, CY + 123)[3], 0);
+    EXPECT_TRUE(premultiplied(glowing));
+}
+
+// Frames drawn at 0.4 and 0.5 of the view and resampled, against the same frames drawn at full size.
+TEST_F(FramePasses, ReducedLayerResamplesCloseToFullSize) {
+    constexpr int w = 320, h = 180;
+    refresh({rectSlice(20, 20, 300, 160, h), rectSlice(60, 50, 140, 130, h)}, w, h);
+    for (int style : {0, 27}) {
+        ASSERT_TRUE(full.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
+        const int32_t viewport[4] = {0, 0, w, h};
+        bindTarget(full.framebuffer(), viewport);
+        clearTransparent();
+        enablePremultipliedBlending();
+        drawFramePass(frame, geo, frameValues(style, w, h, 1.0f));
+        const Pixels reference = readTarget(full.framebuffer(), w, h);
+        EXPECT_TRUE(premultiplied(reference));
+
+        for (double cost : {1.0e8, 20.0e6 / (0.5 * 0.5)}) {
+            const LayerScale scale = chooseLayerScale(cost, w, h);
+            ASSERT_TRUE(scale.small);
+            ASSERT_TRUE(layer.begin(scale));
+            drawFramePass(frame, geo, frameValues(style, w, h, scale.aa));
+            bindTarget(full.framebuffer(), viewport);
+            clearTransparent();
+            resampleOnto(resample, vao, layer.target());
+            const Pixels resampled = readTarget(full.framebuffer(), w, h);
+            ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+            EXPECT_TRUE(premultiplied(resampled)) << "style " << style << " at " << scale.width;
+            // Mean absolute difference over the pixels either picture draws.
+            double sum = 0.0;
+            int drawn = 0;
+            for (size_t i = 0; i < reference.rgba.size(); i += 4) {
+                if (reference.rgba[i + 3] == 0 && resampled.rgba[i + 3] == 0) {
+                    continue;
+                }
+                ++drawn;
+                for (int c = 0; c < 4; ++c) {
+                    sum += std::abs(int(reference.rgba[i + c]) - int(resampled.rgba[i + c])) / 255.0;
+                }
+            }
+            ASSERT_GT(drawn, 1000);
+            const double mean = sum / (4.0 * drawn);
+            EXPECT_LT(mean, 0.06) << "style " << style << " at " << scale.width << " x " << scale.height;
+        }
+        disableBlending();
+    }
+}
+
+TEST_F(FramePasses, ReducedLayerIsKeptFor120FullSizeFrames) {
+    const LayerScale small = chooseLayerScale(1.0e8, 200, 100);
+    ASSERT_TRUE(layer.begin(small));
+    const GLuint texture = layer.target().texture().id();
+    for (int i = 0; i < 120; ++i) {
+        layer.noteFullSizeFrame();
+    }
+    ASSERT_TRUE(layer.exists());
+    ASSERT_TRUE(layer.begin(small));
+    EXPECT_EQ(layer.target().texture().id(), texture) << "the same size reuses the layer";
+    for (int i = 0; i < 121; ++i) {
+        layer.noteFullSizeFrame();
+    }
+    EXPECT_FALSE(layer.exists());
+    EXPECT_FALSE(layer.begin(chooseLayerScale(1.0e6, 200, 100))) << "a light frame makes no layer";
+}
+
+} // namespace
+} // namespace fx

@@ -1,0 +1,260 @@
+// The outline query under a real context: every pixel near an outline is owned by exactly one primitive,
+// and the glows built on the query have no seam where one primitive's pixels meet the next one's.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "render/OutlineGeometryGl.h"
+#include "render/GlDraw.h"
+#include "shaders/Embedded.h"
+#include "tests/geometry/GeometryFixtures.h"
+#include "tests/render/GlTestContext.h"
+
+namespace fx {
+namespace {
+
+constexpr int W = 160;
+constexpr int H = 160;
+
+using Polygon = std::vector<Vec2>;
+using test::rectPoints;
+
+Polygon wavy(float cx, float cy, float r, int n) {
+    Polygon poly;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * float(i) / float(n), rr = r + 4.0f * std::sin(40.0f * a);
+        poly.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    return poly;
+}
+
+struct Scene {
+    const char* name;
+    std::vector<Polygon> slices;
+    std::vector<Polygon> outline; // the drawn outline's rings, to find the pixels near it
+    float cornerRadius;
+    int32_t joinMode;
+    bool cellGrid; // the unit is crowded enough for a cell grid
+    bool dashesJoin; // the dashes' glow joins between neighbours too
+};
+
+const Polygon kL = {{30, 30}, {130, 30}, {130, 70}, {70, 70}, {70, 130}, {30, 130}};
+// A face outline from a show: many nearly straight joints, convex and concave, and a sharp notch.
+const Polygon kFace = {{47.35f, 10.03f}, {43.63f, 12.31f}, {30.12f, 35.44f}, {16.49f, 73.97f}, {7.03f, 99.60f}, {8.66f, 112.42f}, {9.60f, 150.84f}, {16.49f, 149.38f}, {26.62f, 149.38f}, {56.17f, 149.80f}, {102.01f, 150.71f}, {135.71f, 151.32f}, {145.73f, 151.01f}, {149.98f, 153.14f}, {149.78f, 97.38f}, {148.87f, 95.76f}, {126.20f, 29.27f}, {115.27f, 16.11f}, {111.12f, 13.08f}, {110.72f, 14.19f}, {93.82f, 4.68f}, {65.99f, 4.78f}, {56.17f, 9.23f}, {49.59f, 10.55f}};
+
+const Scene kScenes[] = {
+    {"Rectangle", {rectPoints(30, 40, 130, 100)}, {rectPoints(30, 40, 130, 100)}, 0.0f, 0, false, true},
+    {"SplitSide",
+     {{{30, 40}, {80, 40}, {130, 40}, {130, 100}, {30, 100}}},
+     {rectPoints(30, 40, 130, 100)},
+     0.0f,
+     0,
+     false,
+     true},
+    {"RotatedSquare", {{{80, 25}, {135, 80}, {80, 135}, {25, 80}}}, {{{80, 25}, {135, 80}, {80, 135}, {25, 80}}},
+     0.0f, 0, false, true},
+    {"ConcaveL", {kL}, {kL}, 0.0f, 0, false, true},
+    // Rounded corners lie within 4.2 px of the polygon's corners; the pixels checked stay within reach.
+    {"RoundedL", {kL}, {kL}, 10.0f, 0, false, true},
+    {"MergedWithHole",
+     {rectPoints(20, 20, 140, 50), rectPoints(20, 110, 140, 140), rectPoints(20, 20, 50, 140), rectPoints(110, 20, 140, 140)},
+     {rectPoints(20, 20, 140, 140), rectPoints(50, 50, 110, 110)},
+     0.0f,
+     2,
+     false,
+     true},
+    // Its sides of under 2 px sit between two corners: the pixels they own see the dashes of one neighbour
+    // only, so the dashes' glow is only checked for the band.
+    {"Face", {kFace}, {kFace}, 0.0f, 0, false, false},
+    {"CrowdedCellGrid", {wavy(80, 80, 50, 256)}, {wavy(80, 80, 50, 256)}, 0.0f, 0, true, true},
+};
+
+float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+    const float bx = b.x - a.x, by = b.y - a.y;
+    const float l2 = std::max(bx * bx + by * by, 1e-8f);
+    const float t = std::clamp(((p.x - a.x) * bx + (p.y - a.y) * by) / l2, 0.0f, 1.0f);
+    return std::hypot(p.x - a.x - bx * t, p.y - a.y - by * t);
+}
+
+float outlineDistance(Vec2 p, const std::vector<Polygon>& rings) {
+    float best = 1e9f;
+    for (const Polygon& ring : rings) {
+        for (size_t i = 0; i < ring.size(); ++i) {
+            best = std::min(best, segmentDistance(p, ring[i], ring[(i + 1) % ring.size()]));
+        }
+    }
+    return best;
+}
+
+// Fragment bodies over the outline query: one writes 1 per owned fragment (added up by the blending),
+// the primitive index and the depth; the other writes a glow and the primitive index.
+const char* const kCountBody = R"(
+out vec4 oCol;
+void main() {
+    FxEdge e;
+    if (!fxEdge(e)) {
+        discard;
+    }
+    oCol = vec4(1.0, vIdx.x, e.d, 1.0);
+}
+)";
+
+const char* const kGlowBody = R"(
+uniform int uKind;
+out vec4 oCol;
+void main() {
+    FxEdge e;
+    if (!fxEdge(e)) {
+        discard;
+    }
+    float sigma = 8.0;
+    float v = uKind == 0 ? fxBandGlow(e, 2.5, 5.5, sigma) : fxDashGlow(e, 2.5, 5.5, 0.3, 0.25, sigma);
+    oCol = vec4(v, vIdx.x, e.d, 1.0);
+}
+)";
+
+class OutlineQuery : public GlTest, public testing::WithParamInterface<Scene> {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(geo.initGl());
+        const Scene& scene = GetParam();
+        std::vector<Slice> slices;
+        for (const Polygon& poly : scene.slices) {
+            slices.push_back(test::sliceFromPoints(poly, float(H)));
+        }
+        GeometryRequest r = test::viewRequest(W, H);
+        r.joinMode = scene.joinMode;
+        r.cornerRadius = scene.cornerRadius;
+        r.reachInside = 20.0f;
+        r.reachOutside = 10.0f;
+        r.period = 16.0f;
+        geo.refresh(r, test::setOf(std::move(slices)));
+        ASSERT_FALSE(geo.tables().units().primitives.empty());
+        ASSERT_TRUE(target.ensure(W, H, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
+    }
+    void TearDown() override {
+        geo.releaseGl();
+        program.release();
+        target.release();
+        GlTest::TearDown();
+    }
+
+    // Draws every primitive with a body over the outline query, adding up what each fragment writes.
+    std::vector<float> render(const char* body, int kind = 0) {
+        std::string log;
+        const std::string fragment = std::string(shaders::outlineQuery) + body;
+        EXPECT_TRUE(buildProgram(program, fragment.c_str(), shaders::outlineVertex, &log)) << log;
+        const int32_t viewport[4] = {0, 0, W, H};
+        bindTarget(target.framebuffer(), viewport);
+        clearTransparent();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glUseProgram(program.id());
+        glUniform2f(program.uniform("uView"), float(W), float(H));
+        glUniform1i(program.uniform("uKind"), kind);
+        geo.drawPrimitives(program, 0, 1);
+        glDisable(GL_BLEND);
+        std::vector<float> px(size_t(W) * H * 4);
+        glReadPixels(0, 0, W, H, GL_RGBA, GL_FLOAT, px.data());
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return px;
+    }
+
+    OutlineGeometryGl geo;
+    GlProgram program;
+    GlRenderTarget target;
+};
+
+TEST_P(OutlineQuery, EveryPixelNearTheOutlineHasExactlyOneOwner) {
+    const Scene& scene = GetParam();
+    EXPECT_EQ(geo.tables().edges().gridUnits > 0, scene.cellGrid);
+    const std::vector<float> px = render(kCountBody);
+    int near = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const float count = px[(size_t(y) * W + x) * 4];
+            ASSERT_LE(count, 1.0f) << "pixel " << x << "," << y << " drawn by " << count << " primitives";
+            const Vec2 centre = {float(x) + 0.5f, float(y) + 0.5f};
+            if (outlineDistance(centre, scene.outline) <= 3.0f) {
+                ++near;
+                ASSERT_EQ(count, 1.0f) << "pixel " << x << "," << y << " next to the outline has no owner";
+            }
+        }
+    }
+    EXPECT_GT(near, 100);
+}
+
+// Where the owner changes from one primitive to the next along the ring, a glow may change about as fast as
+// it changes between pixels of one primitive nearby (twice as fast, where a mitre line turns the gradient),
+// no faster: a seam between primitives would jump.
+TEST_P(OutlineQuery, GlowsHaveNoSeamBetweenPrimitives) {
+    for (int kind : {0, 1}) {
+        if (kind == 1 && !GetParam().dashesJoin) {
+            continue;
+        }
+        const std::vector<float> px = render(kGlowBody, kind);
+        auto at = [&](int x, int y) { return &px[(size_t(y) * W + x) * 4]; };
+        // Steepest change between 4-neighbours owned by the same primitive, per pixel.
+        std::vector<float> steep(size_t(W) * H, 0.0f);
+        for (int y = 0; y + 1 < H; ++y) {
+            for (int x = 0; x + 1 < W; ++x) {
+                const float* a = at(x, y);
+                for (const float* b : {at(x + 1, y), at(x, y + 1)}) {
+                    if (a[3] != 0.0f && b[3] != 0.0f && a[1] == b[1]) {
+                        float& s = steep[size_t(y) * W + x];
+                        s = std::max(s, std::fabs(a[0] - b[0]));
+                    }
+                }
+            }
+        }
+        int boundaries = 0;
+        for (int y = 2; y + 3 < H; ++y) {
+            for (int x = 2; x + 3 < W; ++x) {
+                const float* a = at(x, y);
+                for (const float* b : {at(x + 1, y), at(x, y + 1)}) {
+                    if (a[3] == 0.0f || b[3] == 0.0f || a[1] == b[1]) {
+                        continue; // not drawn, or the same primitive on both sides
+                    }
+                    // The glows follow the two sides at a corner: they join where a primitive meets the
+                    // next one along its ring (where a crowded zigzag hands a pixel to a primitive further
+                    // along, it is not a seam between neighbours).
+                    const OutlinePrimitive& pa = geo.tables().units().primitives[size_t(a[1] + 0.5f)];
+                    const int other = int(b[1] + 0.5f);
+                    if (pa.prev != other && pa.next != other) {
+                        continue;
+                    }
+                    ++boundaries;
+                    float local = 0.0f;
+                    for (int v = y - 2; v <= y + 2; ++v) {
+                        for (int u = x - 2; u <= x + 2; ++u) {
+                            local = std::max(local, steep[size_t(v) * W + u]);
+                        }
+                    }
+                    ASSERT_LE(std::fabs(a[0] - b[0]), 2.0f * local + 0.02f)
+                        << (kind == 0 ? "band" : "dash") << " glow jumps at " << x << "," << y << " between "
+                        << a[1] << " and " << b[1];
+                }
+            }
+        }
+        EXPECT_GT(boundaries, 0);
+    }
+}
+
+void PrintTo(const Scene& scene, std::ostream* os) {
+    *os << scene.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, OutlineQuery, testing::ValuesIn(kScenes),
+                         [](const testing::TestParamInfo<Scene>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace fx
