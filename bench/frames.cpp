@@ -210,12 +210,12 @@ void BM_FramePassParts(benchmark::State& state) {
         u.reveal[0] = 1.0f;
         const int32_t viewport[4] = {0, 0, kWidth, kHeight};
         for (int warm = 0; warm < 2; ++warm) { // the driver compiles the shader on its first draw
-            fx::bindTarget(target.framebuffer(), viewport);
+            fx::bindOutput(target.framebuffer(), viewport);
             variant >= 2 ? fx::drawFramePass(program, geo, u) : (void)0;
             glFinish();
         }
         for (auto _ : state) {
-            fx::bindTarget(target.framebuffer(), viewport);
+            fx::bindOutput(target.framebuffer(), viewport);
             fx::clearTransparent();
             fx::enablePremultipliedBlending();
             if (variant >= 2) {

@@ -23,7 +23,7 @@ bool ReducedLayer::begin(const LayerScale& scale) {
         return false;
     }
     const int32_t viewport[4] = {0, 0, scale.width, scale.height};
-    bindTarget(target_.framebuffer(), viewport);
+    bindOutput(target_.framebuffer(), viewport);
     clearTransparent();
     idleFrames_ = 0;
     return true;

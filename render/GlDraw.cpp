@@ -51,15 +51,6 @@ void enablePremultipliedBlending() {
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void disableBlending() {
-    glDisable(GL_BLEND);
-}
-
-void bindTarget(GLuint framebuffer, const int32_t viewport[4]) {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-}
-
 void resetDrawState() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_BLEND);

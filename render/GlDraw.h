@@ -35,12 +35,6 @@ void clearTransparent();
 // Premultiplied over-compositing: GL_FUNC_ADD with (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) for colour and alpha.
 void enablePremultipliedBlending();
 
-// Blending off.
-void disableBlending();
-
-// Binds the framebuffer and sets the viewport (x, y, width, height).
-void bindTarget(GLuint framebuffer, const int32_t viewport[4]);
-
 // The switches a pass or a failed hook may have left that would change what a full-screen draw writes (colour
 // mask, blending, depth, stencil, culling, scissor, rasterizer discard, sRGB writes) back to their defaults,
 // and no program or vertex array bound.

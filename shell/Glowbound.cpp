@@ -98,7 +98,7 @@ fx::LayerScale Glowbound::beginFrameLayer(const fx::FrameContext& frame, const f
         return layer;
     }
     if (layer.small) {
-        fx::bindTarget(frame.hostFbo, frame.viewport); // the layer could not be made: draw at full size
+        fx::bindOutput(frame.hostFbo, frame.viewport); // the layer could not be made: draw at full size
     }
     layer = fx::LayerScale{false, frame.viewport[2], frame.viewport[3], 1.0f};
     smallLayer.noteFullSizeFrame();
@@ -110,7 +110,7 @@ void Glowbound::endFrameLayer(const fx::FrameContext& frame, const fx::LayerScal
     if (!layer.small) {
         return;
     }
-    fx::bindTarget(frame.hostFbo, frame.viewport);
+    fx::bindOutput(frame.hostFbo, frame.viewport);
     fx::resampleOnto(resampleProgram, fullscreenVao, smallLayer.target());
 }
 

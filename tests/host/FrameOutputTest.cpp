@@ -1,7 +1,7 @@
 // What the plugin draws, as a host sees it: frames over the source at "Source Mix", or alone with "Frame
 // Only"; "FX Opacity" and "Reveal" fade the frames out entirely; every output pixel is a valid
 // premultiplied colour; the host's GL state comes back after every frame.
-#include "host/EglContext.h"
+#include "host/GlContext.h"
 #include "host/FrameRunner.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
@@ -99,7 +99,7 @@ protected:
     }
 
     std::map<std::string, uint32_t> index_;
-    host::EglContext gl_;
+    host::GlContext gl_;
     host::PluginHost host_;
     host::Image image_;
     host::InputTexture input_;

@@ -109,7 +109,7 @@ protected:
     Pixels drawMarks(const MarkUniforms& m, int w, int h) {
         EXPECT_TRUE(full.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
         const int32_t viewport[4] = {0, 0, w, h};
-        bindTarget(full.framebuffer(), viewport);
+        bindOutput(full.framebuffer(), viewport);
         clearTransparent();
         enablePremultipliedBlending();
         drawMarksPass(marks, geo, m);
@@ -195,7 +195,7 @@ TEST_F(FramePasses, ReducedLayerResamplesCloseToFullSize) {
     for (int style : {0, 27}) {
         ASSERT_TRUE(full.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
         const int32_t viewport[4] = {0, 0, w, h};
-        bindTarget(full.framebuffer(), viewport);
+        bindOutput(full.framebuffer(), viewport);
         clearTransparent();
         enablePremultipliedBlending();
         drawFramePass(frame, geo, frameValues(style, w, h, 1.0f));
@@ -207,7 +207,7 @@ TEST_F(FramePasses, ReducedLayerResamplesCloseToFullSize) {
             ASSERT_TRUE(scale.small);
             ASSERT_TRUE(layer.begin(scale));
             drawFramePass(frame, geo, frameValues(style, w, h, scale.aa));
-            bindTarget(full.framebuffer(), viewport);
+            bindOutput(full.framebuffer(), viewport);
             clearTransparent();
             resampleOnto(resample, vao, layer.target());
             const Pixels resampled = readTarget(full.framebuffer(), w, h);

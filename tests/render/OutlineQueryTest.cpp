@@ -154,7 +154,7 @@ protected:
         const std::string fragment = std::string(shaders::outlineQuery) + body;
         EXPECT_TRUE(buildProgram(program, fragment.c_str(), shaders::outlineVertex, &log)) << log;
         const int32_t viewport[4] = {0, 0, W, H};
-        bindTarget(target.framebuffer(), viewport);
+        bindOutput(target.framebuffer(), viewport);
         clearTransparent();
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
