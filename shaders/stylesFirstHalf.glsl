@@ -46,13 +46,17 @@ void styleFire(FxEdge e) {
     float sf = float(st);
     float Hf = H * (0.75 + 0.35 * E) * (st == 3 ? 1.25 : 1.0);
     float te = t * (0.6 + 0.6 * E);
-    vec3 mid = c0;
-    vec3 hot = c1;
-    vec3 deep = c2;
+    // The flames fill deep into the outline, so their colours take the position along the line through the
+    // pixel (at its own depth): the two sides' colours then meet on a corner's bisector instead of jumping
+    // there, as the position of the pixel's foot on the outline would.
+    float xf = fract(fxK(e, e.d) / e.N);
+    vec3 mid = pal(0, xf);
+    vec3 hot = pal(1, xf);
+    vec3 deep = pal(2, xf);
     if (st == 17 && roundHalfAway(uStyle.y) <= 2) {
-        mid = hsv2rgb(vec3(fract(x + uMot.w), 0.95, 1.0));
-        hot = hsv2rgb(vec3(fract(x + uMot.w + 0.06), 0.45, 1.0));
-        deep = hsv2rgb(vec3(fract(x + uMot.w - 0.05), 1.0, 0.8));
+        mid = hsv2rgb(vec3(fract(xf + uMot.w), 0.95, 1.0));
+        hot = hsv2rgb(vec3(fract(xf + uMot.w + 0.06), 0.45, 1.0));
+        deep = hsv2rgb(vec3(fract(xf + uMot.w - 0.05), 1.0, 0.8));
     }
     float f = fireAt(e, ins, Hf, te, sf);
     vec3 fc = fireRamp(f, mid, hot, deep);

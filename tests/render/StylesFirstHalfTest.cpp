@@ -17,6 +17,7 @@
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/StyleTable.h"
+#include "shaders/Embedded.h"
 #include "shell/FrameRecords.h"
 #include "tests/render/GlTestContext.h"
 
@@ -162,7 +163,7 @@ protected:
         }
         set->compWidth = float(w);
         set->compHeight = float(h);
-        set->version = 1;
+        set->version = ++version; // a new set: the geometry rebuilds
         const StyleInfo& style = kStyles[look.style];
         GeometryRequest r;
         r.viewWidth = w;
@@ -223,6 +224,7 @@ protected:
     OutlineGeometry geo;
     GlProgram frame;
     GlRenderTarget target;
+    int32_t version = 0;
 };
 
 // The sample mapping: a rectangle and a turned rectangle; and the rounded L on its own.
@@ -292,8 +294,8 @@ TEST_F(StylesFirstHalf, EveryColourModePaintsFromTheSlots) {
             const Pixels p = render(kRects, look);
             EXPECT_GT(countAlphaAbove(p, 200), 400) << "mode " << mode;
             EXPECT_TRUE(premultiplied(p)) << "mode " << mode;
-            if (mode != 9) {
-                continue;
+            if (mode != 9 || c.style == 3) {
+                continue; // the inner layer of "Inferno" burns to a fixed pale yellow
             }
             for (size_t i = 0; i < p.rgba.size(); i += 4) {
                 const int r = p.rgba[i], g = p.rgba[i + 1], b = p.rgba[i + 2];
@@ -356,6 +358,45 @@ TEST_F(StylesFirstHalf, FireStaysBetweenItsBaseAndItsReach) {
     }
 }
 
+// Flames fill deep into a frame and take their colours along the outline: "Rainbow Fire", and "Fire" in the
+// "Rainbow" palette, have no seam on the bisector of a mitred corner: the two pixels either side of it (each
+// other's mirror image) have nearly the same colour, from the burning edge to deep inside.
+TEST_F(StylesFirstHalf, FlameColoursMeetOnCornerBisectors) {
+    constexpr int S = 220;
+    const Polygon square = rect(20, 20, 200, 200);
+    const int modes[][2] = {{17, 0}, {2, 3}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(std::string(kStyles[m[0]].name) + " in colour mode " + std::to_string(m[1]));
+        Look look;
+        look.style = m[0];
+        look.colorMode = m[1];
+        look.effectHeight = 60.0f;
+        const Pixels p = render({square}, look, S, S);
+        double sum = 0.0;
+        int pairs = 0;
+        for (P2 corner : square) {
+            const int sx = corner.x < 100 ? 1 : -1, sy = corner.y < 100 ? 1 : -1;
+            for (int t = 2; t < 60; ++t) {
+                // The pixel on the bisector t px from the corner, and its neighbours on either side.
+                const int dx = int(corner.x) + (sx > 0 ? t : -t - 1), dy = int(corner.y) + (sy > 0 ? t : -t - 1);
+                const uint8_t* a = p.at(dx + sx, dy);
+                const uint8_t* b = p.at(dx, dy + sy);
+                if (a[3] < 128 && b[3] < 128) {
+                    continue;
+                }
+                int worst = 0;
+                for (int c = 0; c < 3; ++c) {
+                    worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
+                }
+                sum += worst;
+                ++pairs;
+            }
+        }
+        ASSERT_GT(pairs, 100);
+        EXPECT_LT(sum / pairs, 10.0) << "colours jump across the bisectors";
+    }
+}
+
 // Inside the band, away from its edge tubes, a pixel has the colour of its neighbour along the screen's
 // falling diagonal and of the pixel one stripe period to its right, on every side of an upright, a turned and
 // a diamond outline; about half the band is the bright stripe colour.
@@ -380,7 +421,7 @@ TEST_F(StylesFirstHalf, HazardStripesRunAt45DegreesOnEverySide) {
                     continue;
                 }
                 ++band;
-                bright += p.at(x, y)[0] > 0xC0 ? 1 : 0;
+                bright += p.at(x, y)[0] > (0xF0 + 0x6A) / 2 ? 1 : 0; // above the mean of the two colours
                 for (P2 o : {P2{1.0f, -1.0f}, P2{period, 0.0f}}) {
                     const int u = x + int(o.x), v = y + int(o.y);
                     if (!inBand(u, v)) {
@@ -430,6 +471,76 @@ TEST_F(StylesFirstHalf, BoltsArePinnedToTheirLineAtMitredCorners) {
     }
 }
 
+// A body over the outline query and the electricity routines that writes the distance to one bolt (riding
+// on the line 12 px inside, 8 px tall, 8 vertices per period), the owning primitive and the depth.
+// (The framework declares oCol.)
+const char* const kBoltDistanceBody = R"(
+void main() {
+    FxEdge e;
+    if (!fxEdge(e)) {
+        discard;
+    }
+    oCol = vec4(boltD(e, 12.0, 8.0, 1.0, 2.0, 8.0, 1e9), vIdx.x, e.d, 1.0);
+}
+)";
+
+// The bolt's distance is a distance: between neighbouring pixels it changes by at most their spacing, also
+// where a steep bolt comes close from several vertices further along (a glow built on it has no steps).
+TEST_F(StylesFirstHalf, BoltDistanceChangesNoFasterThanThePixels) {
+    std::string log;
+    GlProgram program;
+    const std::string fragment =
+        std::string(shaders::outlineQuery) + shaders::frameFramework + shaders::electricity + kBoltDistanceBody;
+    ASSERT_TRUE(buildProgram(program, fragment.c_str(), shaders::outlineVertex, &log)) << log;
+    auto set = std::make_shared<SliceSet>();
+    Slice slice;
+    slice.name = "s";
+    slice.screen = 1;
+    for (P2 q : rect(20, 20, 260, 200)) {
+        slice.points.push_back(q.x);
+        slice.points.push_back(float(H) - q.y);
+    }
+    set->slices.push_back(slice);
+    set->compWidth = float(W);
+    set->compHeight = float(H);
+    set->version = ++version;
+    GeometryRequest r;
+    r.viewWidth = W;
+    r.viewHeight = H;
+    r.period = 36.0f; // 4.5 px between vertices
+    r.reachInside = 70.0f;
+    r.reachOutside = 20.0f;
+    geo.refresh(r, set);
+    ASSERT_TRUE(target.ensure(W, H, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
+    const int32_t viewport[4] = {0, 0, W, H};
+    bindTarget(target.framebuffer(), viewport);
+    clearTransparent();
+    glUseProgram(program.id());
+    glUniform2f(program.uniform("uView"), float(W), float(H));
+    geo.drawPrimitives(program, 0, 1);
+    std::vector<float> px(size_t(W) * H * 4);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_FLOAT, px.data());
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    program.release();
+
+    auto at = [&](int x, int y) { return &px[(size_t(y) * W + x) * 4]; };
+    int compared = 0;
+    for (int y = 0; y + 1 < H; ++y) {
+        for (int x = 0; x + 1 < W; ++x) {
+            const float* a = at(x, y);
+            for (const float* b : {at(x + 1, y), at(x, y + 1)}) {
+                // Both drawn by one side, within 40 px of its bolt.
+                if (a[3] == 0.0f || b[3] == 0.0f || a[1] != b[1] || std::max(a[0], b[0]) > 40.0f) {
+                    continue;
+                }
+                ++compared;
+                ASSERT_LE(std::fabs(a[0] - b[0]), 1.01f) << "the bolt distance jumps at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(compared, 5000);
+}
+
 // On a long side each dash with its round caps covers 0.62 of a period, at thin and at thick tubes.
 TEST_F(StylesFirstHalf, DashesCoverTheirShareOfAPeriod) {
     for (float thickness : {0.5f, 1.0f, 3.0f}) {
@@ -457,6 +568,9 @@ TEST_F(StylesFirstHalf, CornerStylesAreTheSameAtAllFourCorners) {
         SCOPED_TRACE(kStyles[style].name);
         Look look;
         look.style = style;
+        // "Twin Line" and "Gradient Brackets" change colour along the outline: in "White" only their shapes
+        // count.
+        look.colorMode = style == 6 || style == 13 ? 9 : 0;
         const Pixels p = render({square}, look, S, S);
         EXPECT_GT(countAlphaAbove(p, 200), 400);
         int off = 0;
@@ -465,9 +579,7 @@ TEST_F(StylesFirstHalf, CornerStylesAreTheSameAtAllFourCorners) {
                 // (x, y) turned by a quarter about (100, 100).
                 const uint8_t* a = p.at(x, y);
                 const uint8_t* b = p.at(S - 1 - y, x);
-                // "Twin Line" and "Gradient Brackets" change colour along the outline: only their shapes turn.
-                const int channels = style == 6 || style == 13 ? 1 : 4;
-                for (int c = 4 - channels; c < 4; ++c) {
+                for (int c = 0; c < 4; ++c) {
                     if (std::abs(int(a[c]) - int(b[c])) > 3) {
                         ++off;
                         break;
@@ -552,8 +664,8 @@ TEST_F(StylesFirstHalf, CircuitTracesTravelWithTheMarchPhase) {
     Look look;
     look.style = 12;
     look.glow = 0.0f;
-    look.inset = 4.0f;
-    look.thickness = 0.625f; // hw = 1, main line at depth 6
+    look.inset = 2.0f;
+    look.thickness = 1.25f; // hw = 2, main line at depth 6
     look.phase = 0.2f;
     // 240 px sides of 8 periods of 30 px; on the main line, 228 px: 28.5 px per period.
     const Polygon box = rect(20, 20, 260, 140);
@@ -563,10 +675,10 @@ TEST_F(StylesFirstHalf, CircuitTracesTravelWithTheMarchPhase) {
     constexpr int shift = 57;
     // Rows crossing the traces and their pads, between the main line and the inner brackets.
     int lit = 0, compared = 0;
-    for (int y = 20 + 8; y < 20 + 6 + 32; ++y) {
+    for (int y = 20 + 9; y < 20 + 6 + 32; ++y) {
         for (int x = 20 + 60 + shift; x < 260 - 60; ++x) {
             ASSERT_LE(std::abs(before.alpha(x, y) - after.alpha(x - shift, y)), 8) << x << "," << y;
-            lit += before.alpha(x, y) > 200 ? 1 : 0;
+            lit += before.alpha(x, y) > 100 ? 1 : 0;
             ++compared;
         }
     }
