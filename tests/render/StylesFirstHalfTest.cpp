@@ -179,7 +179,8 @@ protected:
         shape.glow = look.glow;
         shape.glowSize = look.glowSize;
         shape.cornerRadius = look.cornerRadius;
-        applyStyleShape(r, {style.periodFactor, style.sizeReach, style.effectReach, style.cornerReach}, shape);
+        applyStyleShape(r, {style.periodFactor, style.sizeReach, style.effectReach, style.cornerReach},
+                        shape);
         geo.refresh(r, set);
         EXPECT_FALSE(geo.units().primitives.empty());
 
@@ -237,12 +238,15 @@ struct StyleCase {
 };
 
 const StyleCase kStyleCases[] = {
-    {0, true, false},   {1, false, true},  {2, false, true},  {3, false, true},  {4, false, true},
-    {5, false, false},  {6, false, false}, {7, false, false}, {8, false, false}, {9, true, false},
+    {0, true, false},   {1, false, true},   {2, false, true},  {3, false, true},   {4, false, true},
+    {5, false, false},  {6, false, false},  {7, false, false}, {8, false, false},  {9, true, false},
     {10, false, false}, {11, false, false}, {12, true, false}, {13, false, false}, {16, false, true},
     {17, false, true},  {26, true, false},
 };
 
+// On the sample mapping and on the rounded L every style draws something of its own (not the fallback
+// look), the same again for the same effect time and phase; the march phase moves only the styles with a
+// pattern that travels, the effect time only the bolts and the flames.
 TEST_F(StylesFirstHalf, EveryStyleDrawsItsOwnLookTheSameForTheSameTime) {
     for (float radius : {0.0f, 12.0f}) {
         const std::vector<Polygon> scene = radius > 0.0f ? std::vector<Polygon>{kL} : kRects;
@@ -299,7 +303,8 @@ TEST_F(StylesFirstHalf, EveryColourModePaintsFromTheSlots) {
             }
             for (size_t i = 0; i < p.rgba.size(); i += 4) {
                 const int r = p.rgba[i], g = p.rgba[i + 1], b = p.rgba[i + 2];
-                ASSERT_LE(std::max({r, g, b}) - std::min({r, g, b}), 2) << "a colour in \"White\" at pixel " << i / 4;
+                ASSERT_LE(std::max({r, g, b}) - std::min({r, g, b}), 2)
+                    << "a colour in \"White\" at pixel " << i / 4;
             }
         }
     }
@@ -335,7 +340,8 @@ TEST_F(StylesFirstHalf, FireStaysBetweenItsBaseAndItsReach) {
                 look.style = style;
                 look.glow = 0.0f;
                 look.cornerRadius = radius;
-                const float hf = look.effectHeight * (0.75f + 0.35f * look.energy) * (style == 3 ? 1.25f : 1.0f);
+                const float hf =
+                    look.effectHeight * (0.75f + 0.35f * look.energy) * (style == 3 ? 1.25f : 1.0f);
                 for (float time : {0.4f, 2.9f, 7.3f}) {
                     look.time = time;
                     const Pixels p = render(scene, look);
@@ -378,7 +384,8 @@ TEST_F(StylesFirstHalf, FlameColoursMeetOnCornerBisectors) {
             const int sx = corner.x < 100 ? 1 : -1, sy = corner.y < 100 ? 1 : -1;
             for (int t = 2; t < 60; ++t) {
                 // The pixel on the bisector t px from the corner, and its neighbours on either side.
-                const int dx = int(corner.x) + (sx > 0 ? t : -t - 1), dy = int(corner.y) + (sy > 0 ? t : -t - 1);
+                const int dx = int(corner.x) + (sx > 0 ? t : -t - 1),
+                          dy = int(corner.y) + (sy > 0 ? t : -t - 1);
                 const uint8_t* a = p.at(dx + sx, dy);
                 const uint8_t* b = p.at(dx, dy + sy);
                 if (a[3] < 128 && b[3] < 128) {
@@ -401,8 +408,8 @@ TEST_F(StylesFirstHalf, FlameColoursMeetOnCornerBisectors) {
 // falling diagonal and of the pixel one stripe period to its right, on every side of an upright, a turned and
 // a diamond outline; about half the band is the bright stripe colour.
 TEST_F(StylesFirstHalf, HazardStripesRunAt45DegreesOnEverySide) {
-    const std::vector<Polygon> scenes[] = {{rect(30, 30, 250, 190)}, {turned(140, 110, 90, 70, 30)},
-                                           {turned(140, 110, 75, 75, 45)}};
+    const std::vector<Polygon> scenes[] = {
+        {rect(30, 30, 250, 190)}, {turned(140, 110, 90, 70, 30)}, {turned(140, 110, 75, 75, 45)}};
     for (const std::vector<Polygon>& scene : scenes) {
         Look look;
         look.style = 9;
@@ -485,12 +492,13 @@ void main() {
 )";
 
 // The bolt's distance is a distance: between neighbouring pixels it changes by at most their spacing, also
-// where a steep bolt comes close from several vertices further along (a glow built on it has no steps).
+// where a steep bolt comes close from several vertices further along (a glow built on it has no steps), and
+// where the pixels belong to the two sides of a mitred corner or lie either side of the ring's seam.
 TEST_F(StylesFirstHalf, BoltDistanceChangesNoFasterThanThePixels) {
     std::string log;
     GlProgram program;
-    const std::string fragment =
-        std::string(shaders::outlineQuery) + shaders::frameFramework + shaders::electricity + kBoltDistanceBody;
+    const std::string fragment = std::string(shaders::outlineQuery) + shaders::frameFramework +
+                                 shaders::electricity + kBoltDistanceBody;
     ASSERT_TRUE(buildProgram(program, fragment.c_str(), shaders::outlineVertex, &log)) << log;
     auto set = std::make_shared<SliceSet>();
     Slice slice;
@@ -524,21 +532,24 @@ TEST_F(StylesFirstHalf, BoltDistanceChangesNoFasterThanThePixels) {
     program.release();
 
     auto at = [&](int x, int y) { return &px[(size_t(y) * W + x) * 4]; };
-    int compared = 0;
+    int compared = 0, across = 0;
     for (int y = 0; y + 1 < H; ++y) {
         for (int x = 0; x + 1 < W; ++x) {
             const float* a = at(x, y);
             for (const float* b : {at(x + 1, y), at(x, y + 1)}) {
-                // Both drawn by one side, within 40 px of its bolt.
-                if (a[3] == 0.0f || b[3] == 0.0f || a[1] != b[1] || std::max(a[0], b[0]) > 40.0f) {
+                // Both drawn, within 40 px of the bolt.
+                if (a[3] == 0.0f || b[3] == 0.0f || std::max(a[0], b[0]) > 40.0f) {
                     continue;
                 }
                 ++compared;
-                ASSERT_LE(std::fabs(a[0] - b[0]), 1.01f) << "the bolt distance jumps at " << x << "," << y;
+                across += a[1] != b[1] ? 1 : 0;
+                ASSERT_LE(std::fabs(a[0] - b[0]), 1.01f) << "the bolt distance jumps at " << x << "," << y
+                                                         << " between primitives " << a[1] << " and " << b[1];
             }
         }
     }
     EXPECT_GT(compared, 5000);
+    EXPECT_GT(across, 100);
 }
 
 // On a long side each dash with its round caps covers 0.62 of a period, at thin and at thick tubes.
