@@ -154,6 +154,13 @@ BENCHMARK(BM_Frame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The styles from "Electric" to "Gradient Brackets" on the grid, after the copy they are compared with.
+BENCHMARK(BM_Frame)
+    ->ArgNames({"case", "style"})
+    ->ArgsProduct({{kGrid}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace
 
 namespace {

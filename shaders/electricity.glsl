@@ -1,0 +1,141 @@
+// Electricity: jagged bolts along a line inside the outline, re-struck 15 times a second, and branches that
+// crackle from the bolt towards the inside, re-struck 12 times a second. Both are polylines and their
+// distances are exact (distance to their segments). A bolt has m vertices per pattern period, so the vertex
+// numbers run on around the whole ring and the bolt closes on itself; at a mitred corner it is pinned to the
+// line, so the bolts of the two sides meet there.
+
+// Offset towards the inside of bolt vertex i, of per vertices around the ring: a coarse wander (one random
+// value every four vertices, linearly interpolated) plus a per-vertex jitter.
+float boltY(float i, float per, float tq, float seed, float amp) {
+    float ii = mod(i, per);
+    float pc = 0.25 * per;
+    float c = floor(0.25 * ii);
+    float f = fract(0.25 * ii);
+    float coarse =
+        mix(h21(vec2(mod(c, pc) + 3.1 * seed, tq)), h21(vec2(mod(c + 1.0, pc) + 3.1 * seed, tq)), f) - 0.5;
+    float fine = h21(vec2(1.31 * ii + 7.7 * seed, tq + 0.5)) - 0.5;
+    return amp * (1.5 * coarse + 0.8 * fine);
+}
+
+// Pins vertex i to the line near the ends of its side's pattern range rng (pattern numbers; open ends at
+// +-1e9 at smooth joins get no taper): 0 at a mitred corner, 1 from tl px away.
+float boltTaper(float i, float m, vec2 rng, float pp, float tl) {
+    float a = rng.x > -1e8 ? (i / m - rng.x) * pp : 1e9;
+    float b = rng.y < 1e8 ? (rng.y - i / m) * pp : 1e9;
+    return smoothstep(0.0, tl, a) * smoothstep(0.0, tl, b);
+}
+
+// Distance to the bolt of one side riding on the line at depth base. The owning side's pattern position
+// stops at its corner like a stroked path; the second side's carries on straight. The five segments around
+// the pixel come first; segments further along count while one could still be nearer than the nearest so
+// far (up to 14 vertices away), so the distance stays exact where a steep bolt comes close from further
+// along, and a glow built on it has no steps where the pixel passes a vertex.
+float boltSide(vec4 kp, vec3 kc, vec2 rng, float d, float N, float base, float amp, float tq, float seed,
+               float m, bool own) {
+    float kk = own ? fxKof(kp, kc, base) : fxKraw(kp, kc, base);
+    float per = max(floor(N * m + 0.5), 4.0);
+    float pp = fxPeriodPx(kp, kc, base);
+    float sp = pp / m; // px between two vertices
+    float v = kk * m;
+    float i0 = floor(v);
+    vec2 q = vec2((v - i0) * sp, d - base);
+    float lo = rng.x * m - 1e-3;
+    float hi = rng.y * m + 1e-3;
+    float tl = min(3.0 * amp, 0.3 * max(kp.y * pp, 1.0));
+    float best = 1e5;
+    float yLeft = boltY(i0 - 2.0, per, tq, seed, amp) * boltTaper(i0 - 2.0, m, rng, pp, tl);
+    float ya = yLeft;
+    for (int j = -2; j <= 2; ++j) {
+        float i = i0 + float(j);
+        float yb = boltY(i + 1.0, per, tq, seed, amp) * boltTaper(i + 1.0, m, rng, pp, tl);
+        if (i >= lo && i + 1.0 <= hi) {
+            best = min(best, sdSeg(q, vec2(float(j) * sp, ya), vec2(float(j + 1) * sp, yb)));
+        }
+        ya = yb;
+    }
+    float yRight = ya; // vertex i0 + 3
+    for (int j = 3; j <= 14; ++j) {
+        float fj = float(j);
+        bool right = fj * sp - q.x < best;        // segment i0 + j .. i0 + j + 1
+        bool left = q.x + (fj - 1.0) * sp < best; // segment i0 - j .. i0 - j + 1
+        if (!right && !left) {
+            break;
+        }
+        if (right) {
+            float i = i0 + fj;
+            float yb = boltY(i + 1.0, per, tq, seed, amp) * boltTaper(i + 1.0, m, rng, pp, tl);
+            if (i >= lo && i + 1.0 <= hi) {
+                best = min(best, sdSeg(q, vec2(fj * sp, yRight), vec2((fj + 1.0) * sp, yb)));
+            }
+            yRight = yb;
+        }
+        if (left) {
+            float i = i0 - fj;
+            float ya2 = boltY(i, per, tq, seed, amp) * boltTaper(i, m, rng, pp, tl);
+            if (i >= lo && i + 1.0 <= hi) {
+                best = min(best, sdSeg(q, vec2(-fj * sp, ya2), vec2((1.0 - fj) * sp, yLeft)));
+            }
+            yLeft = ya2;
+        }
+    }
+    return best;
+}
+
+// Distance to the bolt on the line at depth base; within `reach` px of a corner the second side's bolt
+// counts too.
+float boltD(FxEdge e, float base, float amp, float tm, float seed, float m, float reach) {
+    float tq = floor(15.0 * tm) * 1.37 + 11.0 * seed;
+    float r = boltSide(e.kp, e.kc, e.rng, e.d1, e.N, base, amp, tq, seed, m, true);
+    if (e.has2 && e.corner < reach) {
+        r = min(r, boltSide(e.kp2, e.kc2, e.rng2, e.d2, e.N, base, amp, tq, seed, m, false));
+    }
+    return r;
+}
+
+// Distance to the branches that crackle from the line at depth base towards the inside: at most one per
+// pattern period and strike (kept where the period's hash reaches `keep`), up to Ht px tall, six jagged
+// segments each, the distance scaled up towards the tip so the branch thins out.
+float tendril(FxEdge e, float base, float Ht, float tm, float keep, float seed) {
+    float tq = floor(12.0 * tm);
+    float best = 1e5;
+    for (int s2 = 0; s2 < 2; ++s2) {
+        if (s2 == 1 && !e.has2) {
+            break;
+        }
+        vec4 kp;
+        vec3 kc;
+        vec2 rng;
+        float d;
+        sideOf(e, s2, kp, kc, rng, d);
+        float c = fxCellId(kp, kc, rng, base, 0.0);
+        for (int n = -1; n <= 1; ++n) {
+            float cid = c + float(n);
+            vec2 q = cellAt(kp, kc, rng, d, base, 0.0, cid);
+            if (q.x > 9e4) {
+                continue;
+            }
+            if (h21(vec2(cid + 17.0 * seed, tq)) < keep) {
+                continue; // no branch in this period for this strike
+            }
+            float len = Ht * (0.3 + 0.7 * h21(vec2(1.7 * cid + seed, tq + 3.0)));
+            if (q.y < -4.0 || q.y > len + 8.0) {
+                continue;
+            }
+            float lean = (h21(vec2(cid, tq + 7.0)) - 0.5) * 0.9 * len;
+            float s = len / 6.0;
+            float j0 = clamp(floor(q.y / s), 0.0, 5.0);
+            for (int k = -1; k <= 1; ++k) {
+                float a0 = clamp(j0 + float(k), 0.0, 5.0);
+                float a1 = a0 + 1.0;
+                float x0 = lean * a0 / 6.0;
+                if (a0 > 0.0) {
+                    x0 += (h21(vec2(3.3 * cid + a0, tq)) - 0.5) * 1.4 * s;
+                }
+                float x1 = lean * a1 / 6.0 + (h21(vec2(3.3 * cid + a1, tq)) - 0.5) * 1.4 * s;
+                float dd = sdSeg(q, vec2(x0, a0 * s), vec2(x1, a1 * s));
+                best = min(best, dd / max(1.0 - 0.75 * a0 / 6.0, 0.25));
+            }
+        }
+    }
+    return best;
+}
