@@ -169,15 +169,20 @@ void styleLiquidWave(FxEdge e) {
 }
 
 // 22 "Cyber Corners": a chamfered main line; at every convex corner three strokes parallel to the chamfer,
-// each further in and shorter, centred on the corner's bisector; an inner line over the middle of each side.
+// each further in and shorter, centred on the corner's bisector (none at joints that do not turn); an
+// inner line over the middle of each side.
 void styleCyberCorners(FxEdge e) {
     float cc = 0.8 * cz;
     float D1 = D0 + 1.4 * u;
     float m = max(1.4 * cz, 0.3 * sideLen(e, D1));
     neon(abs(sdCham(e, cc) - D0), hw, c0, 1.0);
-    if (e.has2 && e.cvx) {
+    vec2 s = cornerSin(e);
+    if (e.has2 && e.cvx && s.y > 1e-3) {
         float dch = chamLine(e, cc);
-        float along = 0.7071 * abs(e.d1 - e.d2); // at a right angle, the distance from the bisector
+        // Distance from the corner's bisector: |d1 - d2| / (2 cos(half the corner angle)), 0.7071 |d1 - d2|
+        // at a right angle. A joint that hardly turns has no bisector to mark (there d1 and d2 agree along
+        // the whole side, and the strokes would run its full length).
+        float along = abs(e.d1 - e.d2) * s.x / s.y;
         for (int i = 1; i <= 3; ++i) {
             float fi = float(i);
             float Dk = D0 + 0.85 * u * fi;

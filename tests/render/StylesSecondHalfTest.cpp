@@ -788,6 +788,65 @@ TEST_F(SecondHalfStyles, CornerShapesSitWhereTheirFormulasPutThem) {
     }
 }
 
+// "Cyber Corners" strokes at corners of any angle: stroke i lies on the line where the chamfer's depth
+// (d1 + d2 - cc sin(angle)) / (2 sin(angle / 2)) is D0 + 8.5 i, over a half length 0.42 cc (1 - 0.2 i) on
+// either side of the corner's bisector, the distance from it being |d1 - d2| / (2 cos(angle / 2)). A joint
+// where the outline runs on straight (a side cut in two) has no strokes.
+TEST_F(SecondHalfStyles, CyberCornerStrokesAreCentredOnEachCornersBisector) {
+    struct P {
+        float x, y;
+    };
+    const std::vector<P> poly = {{40, 40}, {240, 40}, {440, 40}, {440, 200}, {280, 360}, {40, 360}};
+    std::vector<std::array<float, 2>> points;
+    for (const P& q : poly) {
+        points.push_back({q.x, q.y});
+    }
+    scene(40.0f, 0.0f, points);
+    FrameUniforms u = look(22);
+    u.size[1] = 2; // strokes of half width 1.76 px
+    const float hw = halfWidth(u), d0 = mainDepth(u), cc = 0.8f * u.size[3], w = 0.55f * hw;
+    const Pixels img = draw(u);
+    int lit = 0, dark = 0;
+    for (size_t v = 0; v < poly.size(); ++v) {
+        const P a = poly[(v + poly.size() - 1) % poly.size()], c = poly[v], b = poly[(v + 1) % poly.size()];
+        // Unit directions of the two sides and their inward normals (the inside is on the left).
+        const float l1 = std::hypot(c.x - a.x, c.y - a.y), l2 = std::hypot(b.x - c.x, b.y - c.y);
+        const P u1 = {(c.x - a.x) / l1, (c.y - a.y) / l1}, u2 = {(b.x - c.x) / l2, (b.y - c.y) / l2};
+        const float turn = std::atan2(u1.x * u2.y - u1.y * u2.x, u1.x * u2.x + u1.y * u2.y);
+        const float tm = std::tan(0.5f * turn), sx = 1 / std::sqrt(1 + tm * tm), sy = 2 * tm / (1 + tm * tm);
+        for (int y = int(c.y) - 45; y <= int(c.y) + 45; ++y) {
+            for (int x = int(c.x) - 45; x <= int(c.x) + 45; ++x) {
+                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                const float d1 = -(px - c.x) * u1.y + (py - c.y) * u1.x,
+                            d2 = -(px - c.x) * u2.y + (py - c.y) * u2.x;
+                if (x < 0 || y < 0 || x >= W || y >= H || d1 < 1 || d2 < 1 ||
+                    std::hypot(px - c.x, py - c.y) > 42) {
+                    continue; // only inside, near this corner
+                }
+                float best = 1e9f;
+                if (sy > 1e-3f) {
+                    const float dch = (d1 + d2 - cc * sy) / (2 * sx), along = std::fabs(d1 - d2) * sx / sy;
+                    for (int i = 1; i <= 3; ++i) {
+                        const float hl = 0.42f * cc * (1 - 0.2f * float(i));
+                        best = std::min(
+                            best, std::hypot(dch - (d0 + 0.85f * 10 * float(i)), std::max(along - hl, 0.0f)));
+                    }
+                }
+                const uint8_t* q = img.at(x, y);
+                if (best < w - 0.6f) {
+                    EXPECT_GT(q[1], 240) << "stroke at " << x << ", " << y << ": " << show(q);
+                    ++lit;
+                } else if (best > w + 0.6f) {
+                    EXPECT_EQ(q[1], 0) << "no stroke at " << x << ", " << y << ": " << show(q);
+                    ++dark;
+                }
+            }
+        }
+    }
+    EXPECT_GT(lit, 200);
+    EXPECT_GT(dark, 8000);
+}
+
 // Every style of this half, and "Dashed Neon" and "Cyber HUD", draws its own picture: the same three slot
 // colours for all, each style's own period and gradient kind, the glow on, on the rectangle and on a
 // rounded L. All are valid premultiplied pictures.
