@@ -117,9 +117,11 @@ void styleEqualizer(FxEdge e) {
                 continue;
             }
             float id = ringNumber(cid, e.N);
-            float lv = 0.12 + 0.88 * pow(vnoise(vec2(0.61 * id, 2.6 * t)), 1.6);
+            float lv;
             if (audio) {
                 lv = clamp(uSpec[int(mod(id, 32.0))] * uFx.z, 0.03, 1.0);
+            } else {
+                lv = 0.12 + 0.88 * pow(vnoise(vec2(0.61 * id, 2.6 * t)), 1.6);
             }
             float hgt = max(H * lv, 2.0 * hw);
             vec3 col = mix(c0, c1, clamp(q.y / max(H, 1.0), 0.0, 1.0));
