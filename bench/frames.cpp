@@ -1,7 +1,7 @@
 // Frame cost through the real plugin at 1920 x 1080 under the headless host (llvmpipe without a GPU):
-// 16 grid cells and a real show preset, in "Dashed Neon" and "Cyber HUD", beside the plugin's pass-through
-// copy of the same input in the same run. Reports each case's frame time as a ratio to the copy, and the
-// outline quads' area per frame (the pixels the frame pass's fragments cover).
+// 16 grid cells and a real show preset, in every style, beside the plugin's pass-through copy of the same
+// input in the same run. Reports each case's frame time as a ratio to the copy, and the outline quads'
+// area per frame (the pixels the frame pass's fragments cover).
 #include "geometry/GeometryRequest.h"
 #include "geometry/OutlineGeometry.h"
 #include "render/OutlineGeometryGl.h"
@@ -92,7 +92,8 @@ double quadAreaOf(Case c, int style) {
         fx::readPreset(text.str(), *set);
     }
     const fx::StyleInfo& s = fx::kStyles[style];
-    fx::applyStyleShape(r, {s.periodFactor, s.sizeReach, s.effectReach, s.cornerReach}, fx::StyleShapeValues{});
+    fx::applyStyleShape(r, {s.periodFactor, s.sizeReach, s.effectReach, s.cornerReach},
+                        fx::StyleShapeValues{});
     fx::OutlineGeometry geo;
     geo.refreshTables(r, set.get());
     return geo.quadArea();
@@ -144,13 +145,19 @@ void BM_Frame(benchmark::State& state) {
     }
 }
 
+// The copy first, then every style on the grid and on the show preset.
+void everyStyle(benchmark::internal::Benchmark* b) {
+    b->Args({kCopy, 0});
+    for (int c : {kGrid, kShowPreset}) {
+        for (int style = 0; style < fx::kStyleCount; ++style) {
+            b->Args({c, style});
+        }
+    }
+}
+
 BENCHMARK(BM_Frame)
     ->ArgNames({"case", "style"})
-    ->Args({kCopy, 0})
-    ->Args({kGrid, 0})
-    ->Args({kGrid, 27})
-    ->Args({kShowPreset, 0})
-    ->Args({kShowPreset, 27})
+    ->Apply(everyStyle)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,12 +1,216 @@
-// Branches of the styles from "Marquee" to "Neon Stripes" that are not drawn in their own look yet: each
-// draws "Cyber HUD" until its body lands.
-void styleMarquee(FxEdge e) { styleCyberHud(e); }      // 14
-void styleSunsetGlow(FxEdge e) { styleCyberHud(e); }   // 15
-void styleLedSegments(FxEdge e) { styleCyberHud(e); }  // 18
-void styleEqualizer(FxEdge e) { styleCyberHud(e); }    // 19
-void styleHelix(FxEdge e) { styleCyberHud(e); }        // 20
-void styleLiquidWave(FxEdge e) { styleCyberHud(e); }   // 21
-void styleCyberCorners(FxEdge e) { styleCyberHud(e); } // 22
-void styleOctagon(FxEdge e) { styleCyberHud(e); }      // 23
-void styleTarget(FxEdge e) { styleCyberHud(e); }       // 24
-void stylePinkCorners(FxEdge e) { styleCyberHud(e); }  // 25
+// Branches of the styles from "Marquee" to "Pink Corners" that have a look of their own ("Ice Lightning",
+// "Rainbow Fire" and "Neon Stripes" are drawn by the electricity, fire and stripe families).
+//
+// Shapes that ride on a line are looked up on both sides of the nearest corner (the second only when one
+// meets there) and for the shape found and its two neighbours, so a shape's glow carries over into the
+// next period and round the corner.
+
+// Number of shape cid around its ring, 0 .. n - 1 for a ring of n shapes. A side's neighbour across the
+// ring's seam counts on from the other end of the ring (its numbers are n more or less), so whatever a
+// shape's look is picked by (a hash, its lit state, its band) comes from this number: the shape then looks
+// the same seen from both sides of the seam, and keeps its look as it travels round the ring.
+float ringNumber(float cid, float n) {
+    return cid - n * floor((cid + 0.5) / n);
+}
+
+// 14 "Marquee": two rows of disc bulbs riding inside the outline, every third one lit; the lit set steps
+// 7 times a second, towards higher pattern numbers for a non-negative "Speed" (uDir -1), the other way for
+// a negative one, while the bulbs drift with the march phase. The inner row sits half a period further on.
+void styleMarquee(FxEdge e) {
+    float radius = 0.36 * u * th;
+    float stepNo = floor(7.0 * t);
+    for (int row = 0; row < 2; ++row) {
+        float fr = float(row);
+        float D = D0 + 0.4 * u + 1.5 * u * fr;
+        float phr = ph + 0.5 * fr;
+        for (int s2 = 0; s2 < 2; ++s2) {
+            if (s2 == 1 && !e.has2) {
+                break;
+            }
+            vec4 kp;
+            vec3 kc;
+            vec2 rng;
+            float d;
+            sideOf(e, s2, kp, kc, rng, d);
+            float cn = fxCellId(kp, kc, rng, D, phr);
+            for (int j = -1; j <= 1; ++j) {
+                float cid = cn + float(j);
+                vec2 q = cellAt(kp, kc, rng, d, D, phr, cid);
+                if (q.x > 9e4) {
+                    continue;
+                }
+                float id = ringNumber(cid, e.N);
+                float lit = mod(id * uDir + stepNo + fr, 3.0) < 1.0 ? 1.0 : 0.3;
+                vec3 col = (mod(id + fr, 2.0) < 0.5 ? c0 : c1) * lit;
+                neon(length(q), radius, col, 0.6 * lit);
+            }
+        }
+    }
+}
+
+// 15 "Sunset Glow": one wide line; with the style's three-slot gradient it runs from slot 2 at the outline's
+// start through slot 1 to slot 0 halfway round and back.
+void styleSunsetGlow(FxEdge e) {
+    line(e, D0 + hw, 2.0 * hw, c0, 1.4);
+}
+
+// 18 "LED Segments": a thin base line and, in a lane inside it, bars of random length, two per pattern
+// period, each starting at its slot's start; 70 % of them at full level, re-drawn 4 times a second. The
+// second side's bars only count near a corner, where their glow can reach this pixel.
+void styleLedSegments(FxEdge e) {
+    line(e, ins + 0.4 * hw, 0.4 * hw, 0.8 * c0, 0.4);
+    float Db = D0 + 1.8 * hw;
+    float bw = 2.2 * hw;
+    float tq = floor(4.0 * t);
+    bool nearCorner = e.has2 && e.corner <= Db + bw + 3.0 * SIG + 4.0 * u;
+    for (int s2 = 0; s2 < 2; ++s2) {
+        if (s2 == 1 && !nearCorner) {
+            break;
+        }
+        vec4 kp;
+        vec3 kc;
+        vec2 rng;
+        float d;
+        sideOf(e, s2, kp, kc, rng, d);
+        // The owning side's position stops at its ends, like a stroked path; the second side carries on.
+        float kk = 2.0 * (s2 == 0 ? fxKof(kp, kc, Db) : fxKraw(kp, kc, Db)) + ph;
+        float pp = 0.5 * fxPeriodPx(kp, kc, Db);
+        float c = floor(kk);
+        for (int j = -1; j <= 1; ++j) {
+            float cid = c + float(j);
+            if (s2 == 1 && (cid < 2.0 * rng.x + ph - 1e-3 || cid + 1.0 > 2.0 * rng.y + ph + 1e-3)) {
+                continue; // that slot is not the second side's
+            }
+            float id = ringNumber(cid, 2.0 * e.N);
+            float len = (0.3 + 0.6 * h11(1.37 * id + 3.0)) * pp;
+            float sd = sdBox(vec2((kk - cid) * pp - 0.5 * len, d - Db), vec2(0.5 * len, bw));
+            float lv = 0.4 + 0.6 * step(0.3, h21(vec2(id, tq)));
+            vec3 col = h11(7.1 * id + 2.0) > 0.84 ? c2 : mix(c0, c1, 0.7 * h11(3.3 * id));
+            shape(sd, col * lv, 0.6 * lv);
+        }
+    }
+}
+
+// 19 "Equalizer": bars 0.62 of a period wide, one per period, standing on a line and rising inwards,
+// coloured from slot 0 at the foot to slot 1 at the full effect height. Their height is a noise animation,
+// or, with "Audio React" above 0 while audio is present, held spectrum band n modulo 32 for the bar of ring
+// number n; a silent band still shows 0.03 of the effect height, and no bar is lower than 2 hw.
+void styleEqualizer(FxEdge e) {
+    line(e, D0, 0.7 * hw, c0, 0.8);
+    float Db = D0 + hw;
+    bool audio = uFx.z > 0.0 && uFx.w > 0.5;
+    for (int s2 = 0; s2 < 2; ++s2) {
+        if (s2 == 1 && !e.has2) {
+            break;
+        }
+        vec4 kp;
+        vec3 kc;
+        vec2 rng;
+        float d;
+        sideOf(e, s2, kp, kc, rng, d);
+        float cn = fxCellId(kp, kc, rng, Db, ph);
+        float pp = fxPeriodPx(kp, kc, Db);
+        for (int j = -1; j <= 1; ++j) {
+            float cid = cn + float(j);
+            vec2 q = cellAt(kp, kc, rng, d, Db, ph, cid);
+            if (q.x > 9e4) {
+                continue;
+            }
+            float id = ringNumber(cid, e.N);
+            float lv;
+            if (audio) {
+                lv = clamp(uSpec[int(mod(id, 32.0))] * uFx.z, 0.03, 1.0);
+            } else {
+                lv = 0.12 + 0.88 * pow(vnoise(vec2(0.61 * id, 2.6 * t)), 1.6);
+            }
+            float hgt = max(H * lv, 2.0 * hw);
+            vec3 col = mix(c0, c1, clamp(q.y / max(H, 1.0), 0.0, 1.0));
+            shape(sdBox(q - vec2(0.0, 0.5 * hgt), vec2(0.31 * pp, 0.5 * hgt)), col, 0.6);
+        }
+    }
+}
+
+// 20 "Helix": two sine strands that cross twice per period, the one rising towards the inside in front
+// while cos(a) > 0, with beads on the crossings.
+void styleHelix(FxEdge e) {
+    float A = 0.9 * u;
+    float Dc = D0 + A;
+    float kk = fxK(e, Dc);
+    float pp = fxPeriodPx(e.kp, e.kc, Dc);
+    float a = 6.2831853 * fract(kk + ph); // the angle of kk + ph, reduced to one turn
+    float sa = sin(a);
+    float ca = cos(a);
+    float sl = A * 6.2831853 * ca / max(pp, 1.0);
+    float nrm = sqrt(1.0 + sl * sl);
+    float band = abs(e.d - Dc) - A;
+    float dA = max(abs(e.d - (Dc + A * sa)) / nrm, band);
+    float dB = max(abs(e.d - (Dc - A * sa)) / nrm, band);
+    if (ca > 0.0) {
+        neon(dB, 0.75 * hw, c1, 0.7);
+        neon(dA, 0.75 * hw, c0, 0.7);
+    } else {
+        neon(dA, 0.75 * hw, c0, 0.7);
+        neon(dB, 0.75 * hw, c1, 0.7);
+    }
+    for (int j = 0; j < 2; ++j) {
+        vec4 q4 = fxCells(e, Dc, ph + 0.5 * float(j));
+        neon(min(length(q4.xy), length(q4.zw)), 0.9 * hw, c2, 0.5);
+    }
+}
+
+// 21 "Liquid Wave": one sine wave whose half width breathes between 1.5 and 2.5 tube half widths.
+void styleLiquidWave(FxEdge e) {
+    float A = 0.7 * u;
+    float Dc = D0 + A;
+    float kk = fxK(e, Dc);
+    float pp = fxPeriodPx(e.kp, e.kc, Dc);
+    float a = 6.2831853 * fract(kk + ph);
+    float sl = A * 6.2831853 * cos(a) / max(pp, 1.0);
+    float w = hw * (2.0 + 0.5 * sin(a + 2.0 * t));
+    neon(curveDist(e.d - (Dc + A * sin(a)), sl, e.d - Dc, A), w, c0, 1.0);
+}
+
+// 22 "Cyber Corners": a chamfered main line; at every convex corner three strokes parallel to the chamfer,
+// each further in and shorter, centred on the corner's bisector (none at joints that do not turn); an
+// inner line over the middle of each side.
+void styleCyberCorners(FxEdge e) {
+    float cc = 0.8 * cz;
+    float D1 = D0 + 1.4 * u;
+    float m = max(1.4 * cz, 0.3 * sideLen(e, D1));
+    neon(abs(sdCham(e, cc) - D0), hw, c0, 1.0);
+    vec2 s = cornerSin(e);
+    if (e.has2 && e.cvx && s.y > 1e-3) {
+        float dch = chamLine(e, cc);
+        // Distance from the corner's bisector: |d1 - d2| / (2 cos(half the corner angle)), 0.7071 |d1 - d2|
+        // at a right angle. A joint that hardly turns has no bisector to mark (there d1 and d2 agree along
+        // the whole side, and the strokes would run its full length).
+        float along = abs(e.d1 - e.d2) * s.x / s.y;
+        for (int i = 1; i <= 3; ++i) {
+            float fi = float(i);
+            float Dk = D0 + 0.85 * u * fi;
+            float hl = 0.42 * cc * (1.0 - 0.2 * fi);
+            neon(length(vec2(dch - Dk, max(along - hl, 0.0))), 0.55 * hw, c1, 0.6);
+        }
+    }
+    neon(length(vec2(max(m - cAlong(e, D1), 0.0), e.d - D1)), 0.5 * hw, c2, 0.6);
+}
+
+// 23 "Octagon": a main line with wide chamfers at convex corners and an inner line over the middle of
+// each side.
+void styleOctagon(FxEdge e) {
+    float D1 = D0 + 1.2 * u;
+    float m = max(1.6 * cz, 0.35 * sideLen(e, D1));
+    neon(abs(sdCham(e, 1.1 * cz) - D0), 0.7 * hw, c0, 1.0);
+    neon(length(vec2(max(m - cAlong(e, D1), 0.0), e.d - D1)), 0.5 * hw, c1, 0.6);
+}
+
+// 24 "Target": only corner brackets 0.8 corner sizes long; its ring comes from the centre marks.
+void styleTarget(FxEdge e) {
+    neon(length(vec2(max(cAlong(e, D0) - 0.8 * cz, 0.0), e.d - D0)), 1.6 * hw, c0, 1.0);
+}
+
+// 25 "Pink Corners": a thin line with thick corner brackets 0.8 corner sizes long.
+void stylePinkCorners(FxEdge e) {
+    line(e, D0, 0.6 * hw, c0, 0.8);
+    neon(length(vec2(max(cAlong(e, D0) - 0.8 * cz, 0.0), e.d - D0)), 2.0 * hw, c1, 1.0);
+}
