@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/GeometryRequest.h"
-#include "geometry/OutlineGeometry.h"
+#include "render/OutlineGeometryGl.h"
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/StyleTable.h"
@@ -182,7 +182,7 @@ protected:
         applyStyleShape(r, {style.periodFactor, style.sizeReach, style.effectReach, style.cornerReach},
                         shape);
         geo.refresh(r, set);
-        EXPECT_FALSE(geo.units().primitives.empty());
+        EXPECT_FALSE(geo.tables().units().primitives.empty());
 
         const Rgba a = {0.0f, 0.9f, 1.0f, 1.0f}, b = {1.0f, 0.17f, 0.84f, 1.0f};
         const ColorSlots slots = colorSlotsOf(style, look.colorMode, a, b);
@@ -206,7 +206,7 @@ protected:
 
         EXPECT_TRUE(target.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
         const int32_t viewport[4] = {0, 0, w, h};
-        bindTarget(target.framebuffer(), viewport);
+        bindOutput(target.framebuffer(), viewport);
         clearTransparent();
         enablePremultipliedBlending();
         drawFramePass(frame, geo, u);
@@ -222,7 +222,7 @@ protected:
         return p;
     }
 
-    OutlineGeometry geo;
+    OutlineGeometryGl geo;
     GlProgram frame;
     GlRenderTarget target;
     int32_t version = 0;
@@ -521,7 +521,7 @@ TEST_F(StylesFirstHalf, BoltDistanceChangesNoFasterThanThePixels) {
     geo.refresh(r, set);
     ASSERT_TRUE(target.ensure(W, H, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
     const int32_t viewport[4] = {0, 0, W, H};
-    bindTarget(target.framebuffer(), viewport);
+    bindOutput(target.framebuffer(), viewport);
     clearTransparent();
     glUseProgram(program.id());
     glUniform2f(program.uniform("uView"), float(W), float(H));

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/OutlineGeometry.h"
-#include "host/EglContext.h"
+#include "render/OutlineGeometryGl.h"
+#include "host/GlContext.h"
 #include "host/FrameRunner.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
@@ -223,12 +223,12 @@ protected:
         r.reachOutside = 30.0f;
         r.period = period;
         geo.refresh(r, set);
-        ASSERT_FALSE(geo.units().primitives.empty());
+        ASSERT_FALSE(geo.tables().units().primitives.empty());
     }
 
     Pixels draw(const FrameUniforms& u) {
         const int32_t viewport[4] = {0, 0, W, H};
-        bindTarget(colour.framebuffer(), viewport);
+        bindOutput(colour.framebuffer(), viewport);
         clearTransparent();
         enablePremultipliedBlending();
         drawFramePass(frame, geo, u);
@@ -244,7 +244,7 @@ protected:
 
     std::vector<float> probeAt(float depth, int mode = 0) {
         const int32_t viewport[4] = {0, 0, W, H};
-        bindTarget(values.framebuffer(), viewport);
+        bindOutput(values.framebuffer(), viewport);
         clearTransparent();
         glUseProgram(probe.id());
         glUniform2f(probe.uniform("uView"), float(W), float(H));
@@ -287,7 +287,7 @@ protected:
         return v[(size_t(q.y) * W + q.x) * 4];
     }
 
-    OutlineGeometry geo;
+    OutlineGeometryGl geo;
     GlProgram frame, probe;
     GlRenderTarget colour, values;
     int32_t version = 0;
@@ -899,7 +899,7 @@ TEST_F(SecondHalfStyles, NoTwoStylesDrawTheSamePicture) {
 TEST(TargetStyle, DrawsARingThroughTheCentreMarks) {
     const std::string plugin = std::string(GLOWBOUND_BUILD_DIR) + "/Glowbound.so";
     constexpr int32_t w = 240, h = 136;
-    host::EglContext gl;
+    host::GlContext gl;
     std::string error;
     ASSERT_TRUE(gl.create(&error)) << error;
     host::PluginHost host;
