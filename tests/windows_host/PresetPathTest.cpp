@@ -4,7 +4,7 @@
 #include "host/FrameRunner.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
-#include "host/WglContext.h"
+#include "host/GlContext.h"
 #include "windows/SilentPipe.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ TEST(WindowsPresetPath, PipeOrDeviceIsNeverOpenedAndNeverHoldsTheUnload) {
     for (const std::string& path : {pipe.name(), std::string("CON")}) {
         SCOPED_TRACE(path);
         ASSERT_FALSE(moduleLoaded()) << "left loaded before";
-        host::WglContext gl;
+        host::GlContext gl;
         host::PluginHost host;
         std::string error;
         ASSERT_TRUE(gl.create(&error, 4, 1)) << error;
