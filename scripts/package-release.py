@@ -31,10 +31,10 @@ def entry_mode(path):
     return 0o755 if os.stat(path).st_mode & stat.S_IXUSR else 0o644
 
 
-def parse_entries(specs):
+def parse_entries(pairs):
     entries = {}
-    for spec in specs:
-        source, _, entry = spec.partition("=")
+    for pair in pairs:
+        source, _, entry = pair.partition("=")
         entry = entry or os.path.basename(source)
         if not os.path.isfile(source):
             sys.exit("package-release: %s is not a file" % source)

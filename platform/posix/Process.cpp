@@ -53,10 +53,13 @@ bool ChildProcess::start(const std::vector<std::string>& argv, Pipes pipe, bool 
     return true;
 }
 
-bool ChildProcess::write(const void* data, size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0 && fd_ >= 0) {
-        const ssize_t n = ::write(fd_, bytes, size);
+namespace {
+
+// Moves all `size` bytes through `transfer` (read or write on fd), retrying after signals; false on an end
+// of file or an error before that.
+template <class Buffer, class Transfer> bool transferAll(int fd, Buffer* bytes, size_t size, Transfer transfer) {
+    while (size > 0 && fd >= 0) {
+        const ssize_t n = transfer(fd, bytes, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -67,18 +70,14 @@ bool ChildProcess::write(const void* data, size_t size) {
     return size == 0;
 }
 
+} // namespace
+
+bool ChildProcess::write(const void* data, size_t size) {
+    return transferAll(fd_, static_cast<const char*>(data), size, ::write);
+}
+
 bool ChildProcess::readExactly(void* data, size_t size) {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0 && fd_ >= 0) {
-        const ssize_t n = ::read(fd_, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return size == 0;
+    return transferAll(fd_, static_cast<char*>(data), size, ::read);
 }
 
 std::string ChildProcess::readAll() {

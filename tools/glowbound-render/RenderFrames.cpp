@@ -2,7 +2,7 @@
 // and bar phase, the spectrum of a sound file, and an input picture, clip or test card.
 #include "RenderFrames.h"
 
-#include "AudioSpectrum.h"
+#include "AudioFft.h"
 #include "ContactSheet.h"
 #include "Ffmpeg.h"
 #include "Output.h"

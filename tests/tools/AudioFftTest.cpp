@@ -1,6 +1,6 @@
 // The spectrum the preview tool sends as "Audio FFT": its scale (a full-scale sine reads 1 in its bin), and,
 // fed into a plugin built on the framework, the band of a test tone rising while the other bands stay low.
-#include "glowbound-render/AudioSpectrum.h"
+#include "glowbound-render/AudioFft.h"
 
 #include "host/GlContext.h"
 #include "host/FrameRunner.h"

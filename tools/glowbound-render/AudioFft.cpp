@@ -1,5 +1,5 @@
 // Sound files through libsndfile, spectra through FFTW (single precision).
-#include "AudioSpectrum.h"
+#include "AudioFft.h"
 
 #include <fftw3.h>
 #include <sndfile.h>
