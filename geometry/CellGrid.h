@@ -1,6 +1,7 @@
 // Cell grids for units whose primitives are too crowded for kMaxNeighbours neighbours each.
 #pragma once
 
+#include "geometry/BuildStop.h"
 #include "geometry/OwnerTables.h"
 #include "geometry/Primitives.h"
 
@@ -8,6 +9,7 @@ namespace fx {
 
 struct CellGridOptions {
     int threads = 0; // band threads for large grids; 0 = the hardware's count (at most 8 either way)
+    BuildStop stop;  // raised: the second stage stops at its next unit or grid row, its tables to be dropped
 };
 
 // Lays square cells over the area the quads of primitives [first, end) cover and lists, per cell, every
