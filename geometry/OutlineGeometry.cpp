@@ -37,6 +37,21 @@ std::vector<float> boxInstances(const std::vector<OutlineBox>& boxes, const std:
     return out;
 }
 
+namespace {
+
+// The empty tables every geometry starts from, shared by all of them.
+template <class T>
+std::shared_ptr<const T> emptyStage() {
+    static const std::shared_ptr<const T> empty = std::make_shared<const T>();
+    return empty;
+}
+
+} // namespace
+
+OutlineGeometry::OutlineGeometry()
+    : outlines_(emptyStage<OutlineStage>()), edges_(emptyStage<EdgeTables>()),
+      texture_(emptyStage<EdgeTexture>()) {}
+
 void OutlineGeometry::resetKeys() {
     for (std::string& k : keys_) {
         k.clear();
@@ -45,15 +60,23 @@ void OutlineGeometry::resetKeys() {
 }
 
 void OutlineGeometry::clear() {
-    units_.primitives.clear();
-    units_.units.clear();
-    units_.unitRecords.clear();
-    layout_.boxes.clear();
-    boxInstances_.clear();
+    // The later stages are made from the first one's lists, so they go too.
+    outlines_ = emptyStage<OutlineStage>();
+    edges_ = emptyStage<EdgeTables>();
+    texture_ = emptyStage<EdgeTexture>();
     resetKeys();
 }
 
-unsigned OutlineGeometry::refreshTables(const GeometryRequest& request, const SliceSet* set) {
+unsigned OutlineGeometry::stagesChangedSince(const OutlineGeometry* older) const {
+    if (older == nullptr) {
+        return kStageOutlines | kStageEdgeTables | kStageEdgeTexture;
+    }
+    return (outlines_ != older->outlines_ ? kStageOutlines : 0u) |
+           (edges_ != older->edges_ ? kStageEdgeTables : 0u) |
+           (texture_ != older->texture_ ? kStageEdgeTexture : 0u);
+}
+
+unsigned OutlineGeometry::refreshTables(const GeometryRequest& request, const SliceSet* set, BuildStop stop) {
     if (request.viewWidth <= 0 || request.viewHeight <= 0) {
         return 0;
     }
@@ -62,35 +85,64 @@ unsigned OutlineGeometry::refreshTables(const GeometryRequest& request, const Sl
     if (haveLast_ && version == lastVersion_ && request == lastRequest_) {
         return 0;
     }
+    if (stop.raised()) {
+        return kBuildStopped;
+    }
+
+    // New stage results are made aside and taken over only when every stage is done, so a stopped refresh
+    // leaves the tables and their keys as they were.
+    unsigned ran = 0;
+    std::string keys[3] = {outlineKey(request, version), "", ""};
+    std::shared_ptr<const OutlineStage> outlines = outlines_;
+    if (keys[0] != keys_[0]) {
+        auto made = std::make_shared<OutlineStage>();
+        made->layout = layoutOutlines(request, set);
+        if (stop.raised()) {
+            return kBuildStopped;
+        }
+        made->units = buildUnits(request, made->layout.outlines, made->layout.boxes);
+        made->boxInstances = boxInstances(made->layout.boxes, made->units.boxUnit);
+        outlines = std::move(made);
+        ran |= kStageOutlines;
+    }
+    const float reachIn = quantiseReach(request.reachInside);
+    const float reachOut = quantiseReach(request.reachOutside);
+    keys[1] = reachKey(reachIn, reachOut);
+    std::shared_ptr<const EdgeTables> edges = edges_;
+    if (ran != 0 || keys[1] != keys_[1]) {
+        if (stop.raised()) {
+            return kBuildStopped;
+        }
+        CellGridOptions options = gridOptions_;
+        options.stop = stop;
+        edges = std::make_shared<const EdgeTables>(buildEdgeTables(outlines->units, reachIn, reachOut, options));
+        ran |= kStageEdgeTables;
+    }
+    keys[2] = patternKey(request.period, request.countMode);
+    std::shared_ptr<const EdgeTexture> texture = texture_;
+    if (ran != 0 || keys[2] != keys_[2]) {
+        if (stop.raised()) {
+            return kBuildStopped;
+        }
+        texture = std::make_shared<const EdgeTexture>(
+            buildEdgeTexture(outlines->units, *edges, request.period, request.countMode));
+        ran |= kStageEdgeTexture;
+    }
+    if (stop.raised()) {
+        return kBuildStopped;
+    }
+
+    outlines_ = std::move(outlines);
+    edges_ = std::move(edges);
+    texture_ = std::move(texture);
+    for (int k = 0; k < 3; ++k) {
+        keys_[k] = std::move(keys[k]);
+    }
     lastRequest_ = request;
     lastVersion_ = version;
     haveLast_ = true;
     viewWidth_ = request.viewWidth;
     viewHeight_ = request.viewHeight;
-
-    unsigned ran = 0;
-    std::string key = outlineKey(request, version);
-    if (key != keys_[0]) {
-        keys_[0] = std::move(key);
-        layout_ = layoutOutlines(request, set);
-        units_ = buildUnits(request, layout_.outlines, layout_.boxes);
-        boxInstances_ = boxInstances(layout_.boxes, units_.boxUnit);
-        ran |= kStageOutlines;
-    }
-    const float reachIn = quantiseReach(request.reachInside);
-    const float reachOut = quantiseReach(request.reachOutside);
-    key = reachKey(reachIn, reachOut);
-    if (ran != 0 || key != keys_[1]) {
-        keys_[1] = std::move(key);
-        edges_ = buildEdgeTables(units_, reachIn, reachOut, gridOptions_);
-        ran |= kStageEdgeTables;
-    }
-    key = patternKey(request.period, request.countMode);
-    if (ran != 0 || key != keys_[2]) {
-        keys_[2] = std::move(key);
-        texture_ = buildEdgeTexture(units_, edges_, request.period, request.countMode);
-        ran |= kStageEdgeTexture;
-    }
     return ran;
 }
 

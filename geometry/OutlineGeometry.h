@@ -2,6 +2,7 @@
 // in, tables out. Uploading and drawing the tables is render/OutlineGeometryGl's work.
 #pragma once
 
+#include "geometry/BuildStop.h"
 #include "geometry/CellGrid.h"
 #include "geometry/EdgeTables.h"
 #include "geometry/EdgeTexture.h"
@@ -10,6 +11,7 @@
 #include "geometry/Primitives.h"
 #include "slices/SliceSet.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ enum GeometryStage : unsigned {
     kStageOutlines = 1,    // outlines, boxes, units, primitives
     kStageEdgeTables = 2,  // quads, neighbour lists, cell grids, instance records
     kStageEdgeTexture = 4, // pattern counts and texels
+    kBuildStopped = 8,     // a raised stop ended the refresh: nothing changed
 };
 
 constexpr int kBoxInstanceFloats = 8; // per outline box: iCA, iHI
@@ -31,13 +34,26 @@ std::string patternKey(float period, int32_t countMode);
 // Box instance records (centre, axis, half size, box index, unit index) for the centre marks.
 std::vector<float> boxInstances(const std::vector<OutlineBox>& boxes, const std::vector<int32_t>& boxUnit);
 
+// What the first stage makes: the outlines and their boxes, the units with their primitives, and the box
+// instance records.
+struct OutlineStage {
+    OutlineLayout layout;
+    UnitTables units;
+    std::vector<float> boxInstances;
+};
+
 // Every table the outline shader and the draws need, rebuilt only where this frame's request or slice set
-// changed. Plain CPU work: any thread may use its own instance.
+// changed. Plain CPU work. Each stage's result is immutable once made and shared by reference between copies,
+// so a copy is cheap and stays valid while the original goes on refreshing: a copy handed to another thread
+// is a snapshot of the tables.
 class OutlineGeometry {
 public:
+    OutlineGeometry();
+
     // Brings the tables up to date for this frame's request and slice set (may be null); gives the stages
-    // that ran. Nothing runs for a view of zero or negative size.
-    unsigned refreshTables(const GeometryRequest& request, const SliceSet* set);
+    // that ran. Nothing runs for a view of zero or negative size. Once `stop` is raised the refresh ends at
+    // its next stage or unit with kBuildStopped, leaving the tables and keys as they were.
+    unsigned refreshTables(const GeometryRequest& request, const SliceSet* set, BuildStop stop = {});
 
     // Forgets the keys, so that the next refresh runs every stage.
     void resetKeys();
@@ -48,15 +64,21 @@ public:
     // Cell grid threads; results do not depend on it.
     void setCellGridOptions(const CellGridOptions& options) { gridOptions_ = options; }
 
-    const OutlineLayout& layout() const { return layout_; }
-    const UnitTables& units() const { return units_; }
-    const EdgeTables& edges() const { return edges_; }
-    const EdgeTexture& edgeTexels() const { return texture_; }
-    const std::vector<float>& boxInstanceData() const { return boxInstances_; }
-    double quadArea() const { return edges_.quadArea; }
+    const OutlineLayout& layout() const { return outlines_->layout; }
+    const UnitTables& units() const { return outlines_->units; }
+    const EdgeTables& edges() const { return *edges_; }
+    const EdgeTexture& edgeTexels() const { return *texture_; }
+    const std::vector<float>& boxInstanceData() const { return outlines_->boxInstances; }
+    double quadArea() const { return edges_->quadArea; }
     int32_t viewWidth() const { return viewWidth_; }
     int32_t viewHeight() const { return viewHeight_; }
     const std::string& key(int stage) const { return keys_[stage]; }
+    // The request the tables were last brought up to date for.
+    const GeometryRequest& request() const { return lastRequest_; }
+
+    // The stages whose results differ from those of `older` (all three when it is null): what an upload of
+    // these tables has to replace.
+    unsigned stagesChangedSince(const OutlineGeometry* older) const;
 
 private:
     std::string keys_[3];
@@ -67,11 +89,9 @@ private:
     int32_t viewHeight_ = 0;
     CellGridOptions gridOptions_;
 
-    OutlineLayout layout_;
-    UnitTables units_;
-    EdgeTables edges_;
-    EdgeTexture texture_;
-    std::vector<float> boxInstances_;
+    std::shared_ptr<const OutlineStage> outlines_;
+    std::shared_ptr<const EdgeTables> edges_;
+    std::shared_ptr<const EdgeTexture> texture_;
 };
 
 } // namespace fx

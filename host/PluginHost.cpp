@@ -231,4 +231,9 @@ bool PluginHost::setElement(void* instance, uint32_t index, uint32_t element, fl
     return low(call(ffgl::SetParameterElementValue, &r, instance)) == ffgl::kSuccess;
 }
 
+bool PluginHost::setHostInfo(void* instance, const char* name, const char* version) {
+    const ffgl::HostInfoRecord r{name, version};
+    return low(call(ffgl::SetHostInfo, &r, instance)) == ffgl::kSuccess;
+}
+
 } // namespace host

@@ -80,6 +80,8 @@ public:
     std::string getText(void* instance, uint32_t index) const;
     std::string display(void* instance, uint32_t index) const;
     bool setElement(void* instance, uint32_t index, uint32_t element, float value);
+    // Code 39: the host's name and version, as a host tells them after creating an instance.
+    bool setHostInfo(void* instance, const char* name, const char* version);
 
 private:
     void* handle_ = nullptr;

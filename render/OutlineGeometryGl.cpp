@@ -21,13 +21,33 @@ void setSampler(GlProgram& program, const char* name, GLuint unit) {
     glUniform1i(program.uniform(name), GLint(unit));
 }
 
-// Whole rows of `width` texels of `components` floats, padded with zeros.
-std::vector<float> paddedRows(const std::vector<float>& data, int components, int32_t& rows) {
-    const size_t texels = data.size() / size_t(components);
-    rows = std::max<int32_t>(1, int32_t((texels + kListWidth - 1) / kListWidth));
-    std::vector<float> out(size_t(rows) * kListWidth * size_t(components), 0.0f);
-    std::copy(data.begin(), data.end(), out.begin());
-    return out;
+// A texture of whole rows of kListWidth texels of `components` floats holding `data`, zeros after it. The whole
+// rows go up straight from the table; only the last, partial row is copied to be padded.
+bool createRowTexture(GlTexture& texture, const std::vector<float>& data, int components, GLenum internalFormat,
+                      GLenum pixelFormat) {
+    const size_t rowFloats = size_t(kListWidth) * size_t(components);
+    const size_t wholeRows = data.size() / rowFloats;
+    const size_t rest = data.size() - wholeRows * rowFloats;
+    const int32_t rows = std::max<int32_t>(1, int32_t(wholeRows + (rest > 0 ? 1 : 0)));
+    if (!texture.create(kListWidth, rows, internalFormat, GL_NEAREST, GL_CLAMP_TO_EDGE, nullptr, pixelFormat,
+                        GL_FLOAT)) {
+        return false;
+    }
+    std::vector<float> last(rowFloats, 0.0f);
+    std::copy(data.begin() + long(wholeRows * rowFloats), data.end(), last.begin());
+    glBindTexture(GL_TEXTURE_2D, texture.id());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (wholeRows > 0) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kListWidth, GLsizei(wholeRows), pixelFormat, GL_FLOAT,
+                        data.data());
+    }
+    if (rest > 0 || wholeRows == 0) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(wholeRows), kListWidth, 1, pixelFormat, GL_FLOAT,
+                        last.data());
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
 }
 
 } // namespace
@@ -38,7 +58,7 @@ bool OutlineGeometryGl::initGl() {
                                       nullptr, GL_RGBA, GL_FLOAT);
     const bool unit = unitTex_.create(kUnitTexWidth, kMaxUnits / kUnitTexWidth, GL_RGBA32F, GL_NEAREST,
                                       GL_CLAMP_TO_EDGE, nullptr, GL_RGBA, GL_FLOAT);
-    tables_.resetKeys();
+    drawn_.reset(); // the next refresh uploads every stage into the new objects
     unitTableDirty_ = true;
     lastHadGrids_ = false;
     gridUploadFailed_ = false;
@@ -51,20 +71,33 @@ void OutlineGeometryGl::releaseGl() {
     for (GlTexture* t : {&edgeTex_, &unitTex_, &gridTex_, &cellTex_, &listTex_}) {
         t->release();
     }
-    tables_.clear();
+    drawn_.reset();
+}
+
+const OutlineGeometry& OutlineGeometryGl::tables() const {
+    static const OutlineGeometry empty;
+    return drawn_ ? *drawn_ : empty;
 }
 
 bool OutlineGeometryGl::refresh(const GeometryRequest& request, const SliceSetHandle& set) {
     if (edgeTex_.id() == 0) {
         return false;
     }
-    const unsigned ran = tables_.refreshTables(request, set.get());
+    if (request.viewWidth <= 0 || request.viewHeight <= 0) {
+        return false;
+    }
+    std::shared_ptr<const OutlineGeometry> ready = build_.update(request, set, wait_);
+    const unsigned ran = ready ? ready->stagesChangedSince(drawn_.get()) : 0u;
+    if (ready != drawn_ && ready) {
+        drawn_ = std::move(ready);
+    }
+    const OutlineGeometry& tables = this->tables();
     if (ran & kStageOutlines) {
         unitTableDirty_ = true;
-        boxBuffer_.upload(tables_.boxInstanceData().data(), int32_t(tables_.layout().boxes.size()));
+        boxBuffer_.upload(tables.boxInstanceData().data(), int32_t(tables.layout().boxes.size()));
     }
     if (ran & kStageEdgeTables) {
-        primitiveBuffer_.upload(tables_.edges().instances.data(), int32_t(tables_.units().primitives.size()));
+        primitiveBuffer_.upload(tables.edges().instances.data(), int32_t(tables.units().primitives.size()));
     }
     if ((ran & kStageEdgeTables) || gridUploadFailed_) {
         gridUploadFailed_ = !uploadGridTextures();
@@ -76,7 +109,7 @@ bool OutlineGeometryGl::refresh(const GeometryRequest& request, const SliceSetHa
 }
 
 void OutlineGeometryGl::uploadEdgeTexture() {
-    const EdgeTexture& texture = tables_.edgeTexels();
+    const EdgeTexture& texture = tables().edgeTexels();
     glBindTexture(GL_TEXTURE_2D, edgeTex_.id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kEdgeTexWidth, texture.rows, GL_RGBA, GL_FLOAT,
@@ -87,7 +120,7 @@ void OutlineGeometryGl::uploadEdgeTexture() {
 
 // False when a texture could not be made (it is then empty and binds as none).
 bool OutlineGeometryGl::uploadGridTextures() {
-    const EdgeTables& edges = tables_.edges();
+    const EdgeTables& edges = tables().edges();
     const bool hasGrids = edges.gridUnits > 0;
     // Without grids now or before, the textures still hold the empty state.
     const bool made = gridTex_.id() != 0 && cellTex_.id() != 0 && listTex_.id() != 0;
@@ -97,13 +130,8 @@ bool OutlineGeometryGl::uploadGridTextures() {
     lastHadGrids_ = hasGrids;
     const bool grid = gridTex_.create(kGridTexWidth, kGridTexHeight, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE,
                                       edges.gridTable.data(), GL_RGBA, GL_FLOAT);
-    int32_t rows = 0;
-    const std::vector<float> cells = paddedRows(edges.cells, 2, rows);
-    const bool cell = cellTex_.create(kListWidth, rows, GL_RG32F, GL_NEAREST, GL_CLAMP_TO_EDGE, cells.data(),
-                                      GL_RG, GL_FLOAT);
-    const std::vector<float> list = paddedRows(edges.list, 1, rows);
-    const bool listed = listTex_.create(kListWidth, rows, GL_R32F, GL_NEAREST, GL_CLAMP_TO_EDGE, list.data(),
-                                        GL_RED, GL_FLOAT);
+    const bool cell = createRowTexture(cellTex_, edges.cells, 2, GL_RG32F, GL_RG);
+    const bool listed = createRowTexture(listTex_, edges.list, 1, GL_R32F, GL_RED);
     return grid && cell && listed;
 }
 
@@ -111,7 +139,7 @@ void OutlineGeometryGl::uploadUnitTable(GLuint unit) {
     if (!unitTableDirty_) {
         return;
     }
-    std::vector<float> table = tables_.units().unitTable;
+    std::vector<float> table = tables().units().unitTable;
     table.resize(size_t(kMaxUnits) * 4, 0.0f);
     glActiveTexture(GL_TEXTURE0 + unit);
     unitTex_.update(table.data(), GL_RGBA, GL_FLOAT);
@@ -119,7 +147,7 @@ void OutlineGeometryGl::uploadUnitTable(GLuint unit) {
 }
 
 void OutlineGeometryGl::drawPrimitives(GlProgram& program, GLuint edgeUnit, GLuint unitTableUnit) {
-    if (tables_.units().primitives.empty() || primitiveBuffer_.count() <= 0) {
+    if (tables().units().primitives.empty() || primitiveBuffer_.count() <= 0) {
         return;
     }
     uploadUnitTable(unitTableUnit);
@@ -136,8 +164,8 @@ void OutlineGeometryGl::drawPrimitives(GlProgram& program, GLuint edgeUnit, GLui
     // A pixel's position in view px, also when the pass renders into a smaller target.
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const int32_t viewWidth = tables_.viewWidth();
-    const int32_t viewHeight = tables_.viewHeight();
+    const int32_t viewWidth = tables().viewWidth();
+    const int32_t viewHeight = tables().viewHeight();
     glUniform2f(program.uniform("uFragOrg"), float(viewport[0]), float(viewport[1]));
     const float sx = viewWidth > 0 && viewport[2] > 0 && viewWidth != viewport[2]
                          ? float(viewWidth) / float(viewport[2])
@@ -152,7 +180,7 @@ void OutlineGeometryGl::drawPrimitives(GlProgram& program, GLuint edgeUnit, GLui
 }
 
 void OutlineGeometryGl::drawBoxes(GlProgram& program, float grow, GLuint unitTableUnit) {
-    if (tables_.layout().boxes.empty() || boxBuffer_.count() <= 0) {
+    if (tables().layout().boxes.empty() || boxBuffer_.count() <= 0) {
         return;
     }
     uploadUnitTable(unitTableUnit);

@@ -1,19 +1,24 @@
 // The GL half of the outline geometry: its textures and instance buffers, their uploads, and the two draws.
 #pragma once
 
+#include "geometry/GeometryWorker.h"
 #include "geometry/OutlineGeometry.h"
 #include "render/GlInstanceBuffer.h"
 #include "render/GlProgram.h"
 #include "render/GlTexture.h"
 #include "slices/SliceSet.h"
 
+#include <memory>
+
 namespace fx {
 
-// Owns the geometry's tables (geometry/OutlineGeometry) and what the shaders read of them. Every table is
-// built on the CPU; this class only creates, uploads, binds and draws. GL objects live from initGl to
-// releaseGl (render thread, host context current); the destructor never calls GL.
+// Draws the tables (geometry/OutlineGeometry) that the geometry worker builds, and owns what the shaders read
+// of them. This class only hands requests over, creates, uploads, binds and draws. GL objects live from
+// initGl to releaseGl (render thread, host context current); the destructor never calls GL.
 class OutlineGeometryGl {
 public:
+    explicit OutlineGeometryGl(GeometryWorker& worker = GeometryWorker::instance()) : build_(worker) {}
+
     // Creates the two instance buffers, the edge texture and the unit texture; forgets the keys so that the
     // next refresh runs every stage. False when any of them could not be made.
     bool initGl();
@@ -21,9 +26,14 @@ public:
     // Releases every GL object and empties the primitive, unit and box lists.
     void releaseGl();
 
-    // The frame's refresh with the slice set the frame took (may be null): brings the tables up to date and
-    // uploads what a stage changed. Nothing happens without the edge texture or for an empty view. True
-    // when any stage ran.
+    // How long a refresh waits for the tables of a changed request (kWaitUntilBuilt, the default: until they
+    // are built). A request not built in time is drawn on the first frame after its tables are ready;
+    // meanwhile the frames draw the newest tables there are.
+    void setBuildWait(GeometryWait wait) { wait_ = wait; }
+
+    // The frame's refresh with the slice set the frame took (may be null): hands the request over to the
+    // geometry worker, takes the newest tables ready and uploads the stages they changed. Nothing happens
+    // without the edge texture or for an empty view. True when new tables were taken.
     bool refresh(const GeometryRequest& request, const SliceSetHandle& set);
 
     // One instanced quad per primitive with the program in use: binds the five textures (edge and unit
@@ -35,11 +45,11 @@ public:
     void drawBoxes(GlProgram& program, float grow, GLuint unitTableUnit);
 
     // px^2 covered by all primitive quads: what a frame of these outlines costs to draw.
-    double quadArea() const { return tables_.quadArea(); }
+    double quadArea() const { return tables().quadArea(); }
 
-    // The CPU tables behind the GL objects.
-    const OutlineGeometry& tables() const { return tables_; }
-    void setCellGridOptions(const CellGridOptions& options) { tables_.setCellGridOptions(options); }
+    // The CPU tables behind the GL objects: those drawn now (empty before the first).
+    const OutlineGeometry& tables() const;
+    void setCellGridOptions(const CellGridOptions& options) { build_.setCellGridOptions(options); }
 
     // GL objects, for the passes and for tests.
     const GlTexture& edgeTex() const { return edgeTex_; }
@@ -56,7 +66,9 @@ private:
     bool uploadGridTextures();
     void uploadUnitTable(GLuint unit);
 
-    OutlineGeometry tables_;
+    GeometryBuild build_;
+    GeometryWait wait_ = kWaitUntilBuilt;
+    std::shared_ptr<const OutlineGeometry> drawn_; // the tables uploaded, null before the first
 
     GlInstanceBuffer primitiveBuffer_;
     GlInstanceBuffer boxBuffer_;

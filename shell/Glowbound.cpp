@@ -20,11 +20,19 @@ namespace {
 
 // Below this reveal nothing of the frames would show: the frame layer is not drawn at all.
 constexpr float kRevealVisible = 0.0005f;
+// How long a live frame waits for the geometry of a changed request; a build that takes longer is drawn from
+// the first frame after it is ready.
+constexpr fx::GeometryWait kGeometryBudget{2000};
 
 } // namespace
 
 Glowbound::Glowbound() : FxPlugin(fx::glowboundDescriptor()) {}
 Glowbound::~Glowbound() = default;
+
+uint32_t Glowbound::SetHostInfo(const char* name, const char* version) {
+    offlineHost.store(name != nullptr && std::strcmp(name, kOfflineHostName) == 0, std::memory_order_relaxed);
+    return FxPlugin::SetHostInfo(name, version);
+}
 
 bool Glowbound::OnGLInit() {
     std::string log; // collected for a debugger, reported nowhere
@@ -70,13 +78,15 @@ void Glowbound::OnRender(const fx::FrameContext& frame) {
     fx::disableBlending();
 }
 
-// Geometry: keeps the slice loader running and rebuilds only what this frame's request or the loader's current
-// set changed. The set is held until the frame ends; one published meanwhile comes next frame.
+// Geometry: keeps the slice loader running and hands this frame's request and the loader's current set to the
+// geometry worker, which rebuilds only what they changed. New tables are drawn in this frame when they are
+// ready within the budget, else from the first frame after.
 void Glowbound::refreshGeometry(const fx::FrameContext& frame) {
     fx::SliceLoader& loader = fx::SliceLoader::instance();
     fx::steerSliceLoader(params, loader);
     const fx::GeometryRequest request = fx::geometryRequestFromParams(params, frame);
     const fx::SliceSetHandle slices = loader.currentSet();
+    geometry.setBuildWait(offlineHost.load(std::memory_order_relaxed) ? fx::kWaitUntilBuilt : kGeometryBudget);
     geometry.refresh(request, slices);
 }
 
@@ -120,10 +130,11 @@ ffgl::CFFGLPlugin* createGlowbound() {
     return new Glowbound();
 }
 
-// Runs when the host de-initialises the library: stops the slice worker within a bounded wait; a worker held
-// longer by a read that does not return keeps the library's code mapped for itself.
+// Runs when the host de-initialises the library: stops the slice and geometry workers, each within a bounded
+// wait; a worker held longer (a read that does not return) keeps the library's code mapped for itself.
 void teardown() {
     fx::SliceLoader::instance().stopWorker();
+    fx::GeometryWorker::instance().shutdownWithinBound();
 }
 
 ffgl::PluginRegistration makeRegistration() {

@@ -10,10 +10,18 @@
 #include "shell/FrameAnimation.h"
 #include "shell/FxPlugin.h"
 
+#include <atomic>
+
+// The name our own offline renderer gives as the host's: it waits for every frame's geometry to be built, so
+// that what it renders does not depend on the machine's speed.
+constexpr const char* kOfflineHostName = "Glowbound Render";
+
 class Glowbound : public fx::FxPlugin {
 public:
     Glowbound();
     ~Glowbound() override;
+
+    uint32_t SetHostInfo(const char* name, const char* version) override;
 
     bool OnGLInit() override;
     void OnGLDeinit() override;
@@ -32,6 +40,7 @@ private:
     fx::GlProgram resampleProgram; // a reduced frame layer back to full size
     fx::ReducedLayer smallLayer;   // the reduced frame layer, only while the load is heavy
     fx::OutlineGeometryGl geometry; // outlines of the selected slices, kept in step with the loader's set
+    std::atomic<bool> offlineHost{false}; // the host renders offline: frames wait for their geometry
 };
 
 // Identity, factory and library hooks of the Glowbound library.

@@ -5,6 +5,7 @@
 #include "host/FrameRunner.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
+#include "shell/Glowbound.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,8 @@ protected:
         ASSERT_TRUE(output_.create(kWidth, kHeight));
         instance_ = host_.instantiate(kWidth, kHeight);
         ASSERT_NE(instance_, nullptr);
+        // Every frame shows its own geometry, however slowly this machine builds it.
+        ASSERT_TRUE(host_.setHostInfo(instance_, kOfflineHostName, "test"));
         set("Slices", 1.0f); // "Grid"
         set("Grid Columns", 2.0f);
         set("Grid Rows", 2.0f);

@@ -21,6 +21,7 @@
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/StyleTable.h"
+#include "shell/Glowbound.h"
 #include "shaders/Embedded.h"
 #include "tests/render/GlTestContext.h"
 
@@ -915,6 +916,7 @@ TEST(TargetStyle, DrawsARingThroughTheCentreMarks) {
     ASSERT_TRUE(output.create(w, h));
     void* instance = host.instantiate(w, h);
     ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(host.setHostInfo(instance, kOfflineHostName, "test")); // geometry in the first frame
     const auto set = [&](const char* name, float value) {
         ASSERT_TRUE(host.setFloat(instance, index.at(name), value));
     };

@@ -18,8 +18,11 @@
 #include "host/PluginHost.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "shell/Glowbound.h"
 #include "slices/PresetDiscovery.h"
 #include "slices/PresetReader.h"
+
+#include "GlowboundVersion.h"
 
 #include <chrono>
 #include <cmath>
@@ -281,6 +284,8 @@ public:
             problem = s_.job.plugin + " refused to create an instance";
             return false;
         }
+        // Rendering offline, every frame shows the geometry of its own parameters.
+        s_.plugin.setHostInfo(instance_, kOfflineHostName, fx::kVersionText);
         for (const host::ParamWrite& w : writes) {
             if (!host::applyParam(s_.plugin, instance_, w)) {
                 problem = "the plugin refused the value of \"" + w.name + "\"";

@@ -1,0 +1,293 @@
+// The background geometry worker: one thread, a queue of instances with a request waiting, newest request wins.
+#include "geometry/GeometryWorker.h"
+
+#include "platform/LibraryThread.h"
+#include "platform/Thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace fx {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A newer request stops the build in flight, unless the instance has shown no new tables for this long: a
+// parameter animated faster than its geometry can be built then still moves the drawn outlines several
+// times a second instead of freezing them until it rests.
+constexpr std::chrono::milliseconds kKeepBuildingAfter{100};
+
+} // namespace
+
+// One instance's requests and results. Everything but `work` and `stop` is guarded by the worker's lock.
+struct GeometryWorker::Slot {
+    GeometryRequest request; // the newest request handed over
+    SliceSetHandle set;
+    uint64_t pendingSerial = 0;
+    bool pending = false; // a request waits to be built
+    bool queued = false;  // the slot is in the worker's queue
+    bool building = false;
+    bool abandoned = false; // its instance is gone
+    CellGridOptions grid;
+    std::shared_ptr<const OutlineGeometry> published; // the newest finished tables
+    uint64_t publishedSerial = 0;                     // the request they answer
+    Clock::time_point publishedAt = Clock::now();
+    std::atomic<bool> stop{false}; // raised: the build in flight is no longer wanted
+    // The tables being brought up to date: touched only by whoever builds (the worker, or the render thread
+    // while no worker runs).
+    OutlineGeometry work;
+};
+
+struct GeometryWorker::State : std::enable_shared_from_this<GeometryWorker::State> {
+    explicit State(Options o) : options(std::move(o)) {
+        if (!options.keepCodeMapped) {
+            options.keepCodeMapped = [] { platform::keepLibraryMappedForThreads(); };
+        }
+    }
+
+    // Starts the thread when none runs; false when it cannot be started. Called with the lock held.
+    bool ensureThread();
+    void threadMain();
+    // Builds the slot's pending request; called with the lock held, which it releases while it builds.
+    void build(std::unique_lock<std::mutex>& guard, const std::shared_ptr<Slot>& slot);
+    bool shutdown(std::chrono::milliseconds bound, bool bounded);
+
+    Options options;
+    std::mutex lock;
+    std::condition_variable wake; // the worker: a slot queued, or stop
+    std::condition_variable done; // render threads: a build ended, or the worker did
+    std::deque<std::shared_ptr<Slot>> queue;
+    std::shared_ptr<Slot> current; // the slot being built
+    std::thread thread;
+    bool running = false; // the thread is inside its loop
+    bool stopRequested = false;
+    bool cannotStart = false; // a thread could not be made: builds run on the caller from then on
+    bool codeKept = false;
+};
+
+bool GeometryWorker::State::ensureThread() {
+    if (running) {
+        return true;
+    }
+    if (cannotStart) {
+        return false;
+    }
+    if (thread.joinable()) {
+        thread.join(); // a thread that left its loop after a shutdown: it has ended or is about to
+    }
+    stopRequested = false;
+    try {
+        std::shared_ptr<State> self = shared_from_this();
+        thread = std::thread([self] {
+            platform::runLibraryThread([](void* context) { static_cast<State*>(context)->threadMain(); },
+                                       self.get());
+        });
+        running = true;
+    } catch (const std::system_error&) {
+        cannotStart = true;
+    }
+    return running;
+}
+
+void GeometryWorker::State::threadMain() {
+    platform::nameCurrentThread("glowbound geom");
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+        wake.wait(guard, [&] { return stopRequested || !queue.empty(); });
+        if (stopRequested) {
+            break;
+        }
+        std::shared_ptr<Slot> slot = std::move(queue.front());
+        queue.pop_front();
+        slot->queued = false;
+        build(guard, slot);
+    }
+    running = false;
+    done.notify_all();
+}
+
+void GeometryWorker::State::build(std::unique_lock<std::mutex>& guard, const std::shared_ptr<Slot>& slot) {
+    if (slot->abandoned || !slot->pending) {
+        return;
+    }
+    const GeometryRequest request = slot->request;
+    SliceSetHandle set = std::move(slot->set);
+    const uint64_t serial = slot->pendingSerial;
+    const CellGridOptions grid = slot->grid;
+    slot->pending = false;
+    slot->building = true;
+    slot->stop.store(false, std::memory_order_relaxed);
+    current = slot;
+    guard.unlock();
+
+    bool stopped = false;
+    std::shared_ptr<const OutlineGeometry> made;
+    try {
+        if (options.beforeBuild) {
+            options.beforeBuild(request);
+        }
+        slot->work.setCellGridOptions(grid);
+        const unsigned ran = slot->work.refreshTables(request, set.get(), BuildStop(&slot->stop));
+        stopped = (ran & kBuildStopped) != 0;
+        if (!stopped) {
+            made = std::make_shared<const OutlineGeometry>(slot->work); // shares the stage results
+        }
+    } catch (...) {
+        // Out of memory, most likely: the tables stay as they were, and the request counts as answered by
+        // them, so that nobody waits for it.
+        made = nullptr;
+        stopped = false;
+    }
+    set.reset();
+
+    guard.lock();
+    current.reset();
+    slot->building = false;
+    if (!stopped) {
+        if (made) {
+            slot->published = std::move(made);
+        }
+        slot->publishedSerial = serial;
+        slot->publishedAt = Clock::now();
+    }
+    done.notify_all();
+}
+
+bool GeometryWorker::State::shutdown(std::chrono::milliseconds bound, bool bounded) {
+    std::unique_lock<std::mutex> guard(lock);
+    stopRequested = true;
+    if (current) {
+        current->stop.store(true, std::memory_order_relaxed);
+    }
+    wake.notify_all();
+    if (bounded) {
+        done.wait_for(guard, bound, [&] { return !running; });
+    } else {
+        done.wait(guard, [&] { return !running; });
+    }
+    const bool ended = !running;
+    std::thread handle = std::move(thread);
+    const bool keepCode = !ended && !codeKept;
+    codeKept = codeKept || keepCode;
+    guard.unlock();
+    if (keepCode) {
+        options.keepCodeMapped();
+    }
+    if (handle.joinable()) {
+        if (ended) {
+            handle.join(); // it has left its loop: quick
+        } else {
+            handle.detach(); // it ends after its build, with the state kept alive for it
+        }
+    }
+    return ended;
+}
+
+namespace {
+
+std::atomic<GeometryWorker*> processWorker{nullptr};
+
+// The library's unload and the process exit: no worker may outlive the code it runs. The teardown hook has
+// normally stopped it already; this catches a host that unloads without the teardown call, and the process
+// exit. On Windows static destructors run under the loader lock, where joining a thread deadlocks: there the
+// teardown hook alone stops the worker, and a running worker holds a reference to the DLL instead.
+struct UnloadGuard {
+    ~UnloadGuard() {
+#ifndef _WIN32
+        GeometryWorker* worker = processWorker.load(std::memory_order_acquire);
+        if (worker && worker->shutdownWithinBound()) {
+            processWorker.store(nullptr, std::memory_order_release);
+            delete worker;
+        }
+#endif
+    }
+};
+UnloadGuard unloadGuard;
+
+} // namespace
+
+GeometryWorker& GeometryWorker::instance() {
+    GeometryWorker* worker = processWorker.load(std::memory_order_acquire);
+    if (worker) {
+        return *worker;
+    }
+    // Creating a worker starts no thread, so a thread that loses the race just drops its own.
+    auto* created = new GeometryWorker(Options{});
+    if (processWorker.compare_exchange_strong(worker, created, std::memory_order_acq_rel)) {
+        return *created;
+    }
+    delete created;
+    return *worker;
+}
+
+GeometryWorker::GeometryWorker(Options options) : state_(std::make_shared<State>(std::move(options))) {}
+
+GeometryWorker::~GeometryWorker() {
+    state_->shutdown(std::chrono::milliseconds(0), false);
+}
+
+bool GeometryWorker::shutdownWithinBound() {
+    return state_->shutdown(state_->options.stopTimeout, true);
+}
+
+GeometryBuild::GeometryBuild(GeometryWorker& worker)
+    : worker_(worker.state_), slot_(std::make_shared<GeometryWorker::Slot>()) {}
+
+GeometryBuild::~GeometryBuild() {
+    std::lock_guard<std::mutex> guard(worker_->lock);
+    slot_->abandoned = true;
+    slot_->pending = false;
+    slot_->set.reset();
+    slot_->stop.store(true, std::memory_order_relaxed);
+}
+
+void GeometryBuild::setCellGridOptions(const CellGridOptions& options) {
+    std::lock_guard<std::mutex> guard(worker_->lock);
+    slot_->grid = options;
+}
+
+std::shared_ptr<const OutlineGeometry> GeometryBuild::update(const GeometryRequest& request,
+                                                             const SliceSetHandle& set, GeometryWait wait) {
+    GeometryWorker::State& s = *worker_;
+    GeometryWorker::Slot& slot = *slot_;
+    const bool changed = !handedOver_ || request != lastRequest_ || set.get() != lastSet_.get();
+    std::unique_lock<std::mutex> guard(s.lock);
+    if (changed) {
+        handedOver_ = true;
+        lastRequest_ = request;
+        lastSet_ = set;
+        slot.request = request;
+        slot.set = set;
+        slot.pending = true;
+        slot.pendingSerial = ++lastSerial_;
+        if (slot.building && Clock::now() - slot.publishedAt < kKeepBuildingAfter) {
+            slot.stop.store(true, std::memory_order_relaxed);
+        }
+        if (s.ensureThread() && !slot.queued) {
+            slot.queued = true;
+            s.queue.push_back(slot_);
+            s.wake.notify_all();
+        }
+    }
+    // Waits only for a request just handed over, or for any that is not built yet when told to wait for it.
+    auto answered = [&] { return slot.publishedSerial >= lastSerial_ || !s.running; };
+    if ((changed || wait == kWaitUntilBuilt) && !answered() && wait.count() > 0) {
+        if (wait == kWaitUntilBuilt) {
+            s.done.wait(guard, answered);
+        } else {
+            s.done.wait_for(guard, wait, answered);
+        }
+    }
+    // Without a worker (none could be started, or it is shutting down) the render thread builds itself,
+    // unless a worker let go by an unload is still building here.
+    if (slot.publishedSerial < lastSerial_ && !s.running && !slot.building && slot.pending) {
+        s.build(guard, slot_);
+    }
+    return slot.published;
+}
+
+} // namespace fx
