@@ -48,6 +48,12 @@ struct GeometryWorker::State : std::enable_shared_from_this<GeometryWorker::Stat
             options.keepCodeMapped = [] { platform::keepLibraryMappedForThreads(); };
         }
     }
+    // The last holder may be a thread let go by an unload, ending: it cannot join itself.
+    ~State() {
+        if (thread.joinable()) {
+            thread.detach();
+        }
+    }
 
     // Starts the thread when none runs; false when it cannot be started. Called with the lock held.
     bool ensureThread();
@@ -71,6 +77,8 @@ struct GeometryWorker::State : std::enable_shared_from_this<GeometryWorker::Stat
 
 bool GeometryWorker::State::ensureThread() {
     if (running) {
+        // A thread an unload let go inside a build is still in its loop: it simply carries on.
+        stopRequested = false;
         return true;
     }
     if (cannotStart) {
@@ -142,11 +150,17 @@ void GeometryWorker::State::build(std::unique_lock<std::mutex>& guard, const std
         made = nullptr;
         stopped = false;
     }
-    set.reset();
 
     guard.lock();
     current.reset();
     slot->building = false;
+    if (stopped && !slot->pending && !slot->abandoned) {
+        // Stopped by an unload, not by a newer request: the request waits for the next worker.
+        slot->request = request;
+        slot->set = std::move(set);
+        slot->pendingSerial = serial;
+        slot->pending = true;
+    }
     if (!stopped) {
         if (made) {
             slot->published = std::move(made);
@@ -267,11 +281,11 @@ std::shared_ptr<const OutlineGeometry> GeometryBuild::update(const GeometryReque
         if (slot.building && Clock::now() - slot.publishedAt < kKeepBuildingAfter) {
             slot.stop.store(true, std::memory_order_relaxed);
         }
-        if (s.ensureThread() && !slot.queued) {
-            slot.queued = true;
-            s.queue.push_back(slot_);
-            s.wake.notify_all();
-        }
+    }
+    if (slot.pending && !slot.queued && s.ensureThread()) {
+        slot.queued = true;
+        s.queue.push_back(slot_);
+        s.wake.notify_all();
     }
     // Waits only for a request just handed over, or for any that is not built yet when told to wait for it.
     auto answered = [&] { return slot.publishedSerial >= lastSerial_ || !s.running; };
