@@ -2,8 +2,12 @@
 // sizes their kinds give, boxes grow with the glow, and a reduced frame layer resamples close to the
 // full-size picture without ever leaving colour above alpha.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -249,6 +253,71 @@ TEST_F(FramePasses, ReducedLayerIsKeptFor120FullSizeFrames) {
     }
     EXPECT_FALSE(layer.exists());
     EXPECT_FALSE(layer.begin(chooseLayerScale(1.0e6, 200, 100))) << "a light frame makes no layer";
+}
+
+// A geometry build that outlasts the frame's budget: the frames meanwhile draw the outlines there were, then
+// the new ones from the first frame after they are ready, with no GL error on the way.
+TEST_F(FramePasses, FramesDrawTheOldOutlinesUntilTheNewAreBuilt) {
+    constexpr int w = 320, h = 180;
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = true;
+    GeometryWorker::Options options;
+    options.beforeBuild = [&](const GeometryRequest&) {
+        std::unique_lock<std::mutex> guard(lock);
+        opened.wait(guard, [&] { return open; });
+    };
+    GeometryWorker worker(options);
+    OutlineGeometryGl live(worker);
+    ASSERT_TRUE(live.initGl());
+    GeometryRequest r = test::viewRequest(w, h);
+    r.period = 32.0f;
+    const SliceSetHandle before = test::setOf({rectSlice(20, 20, 300, 160, h)}, 1);
+    const SliceSetHandle after =
+        test::setOf({rectSlice(20, 20, 300, 160, h), rectSlice(120, 60, 200, 120, h)}, 2);
+
+    // One frame: the lit alpha on the outer outline's left edge and on the inner one's left edge.
+    auto drawFrame = [&](const SliceSetHandle& set) {
+        live.refresh(r, set);
+        EXPECT_TRUE(full.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
+        const int32_t viewport[4] = {0, 0, w, h};
+        bindOutput(full.framebuffer(), viewport);
+        clearTransparent();
+        enablePremultipliedBlending();
+        drawFramePass(frame, live, frameValues(0, w, h, 1.0f));
+        disableBlending();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        const Pixels p = readTarget(full.framebuffer(), w, h);
+        return std::make_pair(p.at(20, h / 2)[3], p.at(120, h / 2)[3]);
+    };
+
+    const auto first = drawFrame(before); // waits until built: the default
+    EXPECT_GT(first.first, 40);
+    EXPECT_EQ(first.second, 0);
+
+    live.setBuildWait(std::chrono::milliseconds(2));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        open = false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto held = drawFrame(after);
+        EXPECT_EQ(held, first) << "frame " << i << " draws the outlines there were";
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        open = true;
+    }
+    opened.notify_all();
+    std::pair<uint8_t, uint8_t> now = first;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (now.second == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        now = drawFrame(after);
+    }
+    EXPECT_GT(now.first, 40);
+    EXPECT_GT(now.second, 40) << "the new outline is drawn once built";
+    live.releaseGl();
 }
 
 } // namespace
