@@ -17,7 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -25,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -251,6 +254,133 @@ void BM_FramePassParts(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FramePassParts)->ArgName("part")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// Frames while a parameter that shapes the outlines changes every frame, as an LFO on it would: "Corner
+// Radius" on 64 wavy contours of 256 points (every rebuild makes cell grids), and "Join Borders" switched on
+// and off on 150 stacked copies of a self-crossing quad (every other rebuild merges them). Live, the plugin
+// waits at most its budget for the geometry; "offline" (the host our renderer names) waits until it is
+// built, which is what every frame did before the geometry had a worker of its own. Reports the worst and
+// the median frame as ratios to the pass-through copy, and the worst to the median of the same outlines
+// left unchanged.
+enum Crowd { kContours, kStacked };
+enum Change { kUnchanged, kAnimated };
+
+std::string presetOf(Crowd crowd) {
+    std::string xml = R"(<ScreenSetup><CurrentCompositionTextureSize width="1920" height="1080"/>)"
+                      "<screens><Screen><layers>";
+    auto polygon = [&xml](const std::vector<float>& points) {
+        xml += R"(<Polygon><InputContour closed="1"><points>)";
+        char v[64];
+        for (size_t i = 0; i + 1 < points.size(); i += 2) {
+            std::snprintf(v, sizeof v, R"(<v x="%.3f" y="%.3f"/>)", double(points[i]), double(points[i + 1]));
+            xml += v;
+        }
+        xml += "</points></InputContour></Polygon>";
+    };
+    if (crowd == kContours) {
+        for (int i = 0; i < 64; ++i) {
+            const float cx = 120.0f + 240.0f * float(i % 8), cy = 67.5f + 135.0f * float(i / 8);
+            std::vector<float> points;
+            for (int k = 0; k < 256; ++k) {
+                const float a = 6.2831853f * float(k) / 256.0f;
+                const float radius = 50.0f + 8.0f * std::sin(9.0f * a);
+                points.push_back(cx + radius * std::cos(a));
+                points.push_back(cy + radius * std::sin(a));
+            }
+            polygon(points);
+        }
+    } else {
+        for (int i = 0; i < 150; ++i) {
+            polygon({400.0f, 200.0f, 1500.0f, 880.0f, 1500.0f, 200.0f, 400.0f, 880.0f}); // a bow-tie
+        }
+    }
+    return xml + "</layers></Screen></screens></ScreenSetup>";
+}
+
+double copyFrameSeconds = 0.0;
+double steadyMedianSeconds[2] = {0.0, 0.0}; // per crowd: the median frame with unchanged outlines
+
+void BM_FramesWhileOutlinesChange(benchmark::State& state) {
+    Rig& r = rig();
+    if (!r.ok) {
+        state.SkipWithError("no GL context or plugin");
+        return;
+    }
+    const Crowd crowd = Crowd(state.range(0));
+    const Change change = Change(state.range(1));
+    const bool offline = state.range(2) != 0;
+    const std::string path = std::string(GLOWBOUND_BUILD_DIR) + "/bench-crowd-" + std::to_string(crowd) + ".xml";
+    std::ofstream(path, std::ios::binary) << presetOf(crowd);
+    r.plugin.setHostInfo(r.instance, offline ? "Glowbound Render" : "bench host", "1");
+    r.set("Reveal", 1.0f);
+    r.set("Style", 0.0f);
+    r.set("Slices", 0.0f);
+    r.set("Corner Radius", 0.0f);
+    r.set("Join Borders", crowd == kStacked ? 1.0f : 0.0f);
+    r.plugin.setText(r.instance, r.index.at("Preset File"), path.c_str());
+    // The slice loader reads the file on its own thread, then the geometry is built once.
+    for (int i = 0; i < 40; ++i) {
+        r.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (copyFrameSeconds == 0.0) {
+        r.set("Reveal", 0.0f);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i) {
+            r.frame();
+        }
+        copyFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 20.0;
+        r.set("Reveal", 1.0f);
+    }
+    std::vector<double> times;
+    int frame = 0;
+    for (auto _ : state) {
+        ++frame;
+        if (change == kAnimated && crowd == kContours) {
+            r.set("Corner Radius", float(frame % 40));
+        } else if (change == kAnimated) {
+            r.set("Join Borders", float(frame % 2));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        r.frame();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        times.push_back(seconds);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double worst = times.back();
+    if (change == kUnchanged) {
+        steadyMedianSeconds[crowd] = median;
+    }
+    state.counters["worstToCopy"] = worst / copyFrameSeconds;
+    state.counters["medianToCopy"] = median / copyFrameSeconds;
+    if (steadyMedianSeconds[crowd] > 0.0) {
+        state.counters["worstToSteadyMedian"] = worst / steadyMedianSeconds[crowd];
+    }
+    r.plugin.setHostInfo(r.instance, "bench host", "1");
+    r.plugin.setText(r.instance, r.index.at("Preset File"), "");
+    r.set("Join Borders", 0.0f);
+    r.set("Corner Radius", 0.0f);
+}
+
+// Per crowd: the unchanged outlines first (the median the others are compared with), then animated live and
+// animated offline.
+BENCHMARK(BM_FramesWhileOutlinesChange)
+    ->ArgNames({"crowd", "change", "offline"})
+    ->Args({kContours, kUnchanged, 0})
+    ->Args({kContours, kAnimated, 0})
+    ->Args({kContours, kAnimated, 1})
+    ->Args({kStacked, kUnchanged, 0})
+    ->Args({kStacked, kAnimated, 0})
+    ->Args({kStacked, kAnimated, 1})
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
