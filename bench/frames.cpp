@@ -263,11 +263,12 @@ namespace {
 // Radius" on 64 wavy contours of 256 points (every rebuild makes cell grids), and "Join Borders" switched on
 // and off on 150 stacked copies of a self-crossing quad (every other rebuild merges them). Live, the plugin
 // waits at most its budget for the geometry; "offline" (the host our renderer names) waits until it is
-// built, which is what every frame did before the geometry had a worker of its own. Reports the worst and
-// the median frame as ratios to the pass-through copy, and the worst to the median of the same outlines
-// left unchanged.
+// built, which is what every frame did before the geometry had a worker of its own. Each case runs with the
+// frames drawn, and with "Reveal" at 0, where a frame is the pass-through copy plus the frame's geometry
+// work, so that the geometry's part shows apart from the software rasteriser's. Reports the worst and the
+// median frame as ratios to the copy, and the worst to the median of the same outlines left unchanged.
 enum Crowd { kContours, kStacked };
-enum Change { kUnchanged, kAnimated };
+enum Change { kUnchanged, kAnimated, kAnimatedOffline };
 
 std::string presetOf(Crowd crowd) {
     std::string xml = R"(<ScreenSetup><CurrentCompositionTextureSize width="1920" height="1080"/>)"
@@ -302,7 +303,7 @@ std::string presetOf(Crowd crowd) {
 }
 
 double copyFrameSeconds = 0.0;
-double steadyMedianSeconds[2] = {0.0, 0.0}; // per crowd: the median frame with unchanged outlines
+double steadyMedianSeconds[2][2] = {{0.0, 0.0}, {0.0, 0.0}}; // per crowd and drawn: unchanged outlines
 
 void BM_FramesWhileOutlinesChange(benchmark::State& state) {
     Rig& r = rig();
@@ -312,37 +313,39 @@ void BM_FramesWhileOutlinesChange(benchmark::State& state) {
     }
     const Crowd crowd = Crowd(state.range(0));
     const Change change = Change(state.range(1));
-    const bool offline = state.range(2) != 0;
+    const int drawn = int(state.range(2));
     const std::string path = std::string(GLOWBOUND_BUILD_DIR) + "/bench-crowd-" + std::to_string(crowd) + ".xml";
     std::ofstream(path, std::ios::binary) << presetOf(crowd);
-    r.plugin.setHostInfo(r.instance, offline ? "Glowbound Render" : "bench host", "1");
-    r.set("Reveal", 1.0f);
+    r.plugin.setHostInfo(r.instance, change == kAnimatedOffline ? "Glowbound Render" : "bench host", "1");
     r.set("Style", 0.0f);
     r.set("Slices", 0.0f);
     r.set("Corner Radius", 0.0f);
     r.set("Join Borders", crowd == kStacked ? 1.0f : 0.0f);
+    if (copyFrameSeconds == 0.0) {
+        r.set("Reveal", 0.0f);
+        for (int i = 0; i < 3; ++i) {
+            r.frame();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i) {
+            r.frame();
+        }
+        copyFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 20.0;
+    }
+    r.set("Reveal", float(drawn));
     r.plugin.setText(r.instance, r.index.at("Preset File"), path.c_str());
     // The slice loader reads the file on its own thread, then the geometry is built once.
     for (int i = 0; i < 40; ++i) {
         r.frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (copyFrameSeconds == 0.0) {
-        r.set("Reveal", 0.0f);
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < 20; ++i) {
-            r.frame();
-        }
-        copyFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 20.0;
-        r.set("Reveal", 1.0f);
-    }
     std::vector<double> times;
     int frame = 0;
     for (auto _ : state) {
         ++frame;
-        if (change == kAnimated && crowd == kContours) {
+        if (change != kUnchanged && crowd == kContours) {
             r.set("Corner Radius", float(frame % 40));
-        } else if (change == kAnimated) {
+        } else if (change != kUnchanged) {
             r.set("Join Borders", float(frame % 2));
         }
         const auto start = std::chrono::steady_clock::now();
@@ -355,12 +358,12 @@ void BM_FramesWhileOutlinesChange(benchmark::State& state) {
     const double median = times[times.size() / 2];
     const double worst = times.back();
     if (change == kUnchanged) {
-        steadyMedianSeconds[crowd] = median;
+        steadyMedianSeconds[crowd][drawn] = median;
     }
     state.counters["worstToCopy"] = worst / copyFrameSeconds;
     state.counters["medianToCopy"] = median / copyFrameSeconds;
-    if (steadyMedianSeconds[crowd] > 0.0) {
-        state.counters["worstToSteadyMedian"] = worst / steadyMedianSeconds[crowd];
+    if (steadyMedianSeconds[crowd][drawn] > 0.0) {
+        state.counters["worstToSteadyMedian"] = worst / steadyMedianSeconds[crowd][drawn];
     }
     r.plugin.setHostInfo(r.instance, "bench host", "1");
     r.plugin.setText(r.instance, r.index.at("Preset File"), "");
@@ -368,17 +371,30 @@ void BM_FramesWhileOutlinesChange(benchmark::State& state) {
     r.set("Corner Radius", 0.0f);
 }
 
-// Per crowd: the unchanged outlines first (the median the others are compared with), then animated live and
-// animated offline.
+// Per crowd and per drawn or not: the unchanged outlines first (the median the others are compared with),
+// then animated live and animated offline. Drawn contours cost seconds per frame under the software
+// rasteriser, so those run fewer frames.
+void outlineChanges(benchmark::internal::Benchmark* b, int crowd, int drawn) {
+    for (int change : {kUnchanged, kAnimated, kAnimatedOffline}) {
+        b->Args({crowd, change, drawn});
+    }
+}
+
 BENCHMARK(BM_FramesWhileOutlinesChange)
-    ->ArgNames({"crowd", "change", "offline"})
-    ->Args({kContours, kUnchanged, 0})
-    ->Args({kContours, kAnimated, 0})
-    ->Args({kContours, kAnimated, 1})
-    ->Args({kStacked, kUnchanged, 0})
-    ->Args({kStacked, kAnimated, 0})
-    ->Args({kStacked, kAnimated, 1})
-    ->Iterations(30)
+    ->ArgNames({"crowd", "change", "drawn"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        outlineChanges(b, kContours, 0);
+        outlineChanges(b, kStacked, 0);
+        outlineChanges(b, kStacked, 1);
+    })
+    ->Iterations(24)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FramesWhileOutlinesChange)
+    ->ArgNames({"crowd", "change", "drawn"})
+    ->Apply([](benchmark::internal::Benchmark* b) { outlineChanges(b, kContours, 1); })
+    ->Iterations(6)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -89,10 +89,16 @@ bool GeometryWorker::State::ensureThread() {
     }
     stopRequested = false;
     try {
-        std::shared_ptr<State> self = shared_from_this();
-        thread = std::thread([self] {
-            platform::runLibraryThread([](void* context) { static_cast<State*>(context)->threadMain(); },
-                                       self.get());
+        // The thread holds the state until it leaves its loop, and lets go of it there: on Windows the thread
+        // ends inside runLibraryThread, where nothing it captured is destroyed any more.
+        thread = std::thread([self = shared_from_this()]() mutable {
+            platform::runLibraryThread(
+                [](void* context) {
+                    auto& state = *static_cast<std::shared_ptr<State>*>(context);
+                    state->threadMain();
+                    state.reset();
+                },
+                &self);
         });
         running = true;
     } catch (const std::system_error&) {
