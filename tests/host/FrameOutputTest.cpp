@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -191,6 +193,31 @@ TEST_F(FrameOutput, StyleValuesOutsideTheTableDrawItsEnds) {
     const host::Image dashed = frame();
     set("Style", 27.0f);
     EXPECT_NE(dashed.rgba, frame().rgba) << "\"Dashed Neon\" and \"Cyber HUD\" look different";
+}
+
+// A live host (one that is not our offline renderer) with "Grid Columns" changed every frame, as an LFO would:
+// no frame leaves the GL state changed, and once the value rests the frames settle on exactly the picture an
+// offline frame of the same values draws.
+TEST_F(FrameOutput, ALiveBurstOfChangesSettlesOnTheNewestOutlines) {
+    set("Frame Only", 1.0f);
+    set("Speed", 0.0f);
+    set("Color Speed", 0.0f);
+    set("Grid Columns", 5.0f);
+    const host::Image reference = frame(); // offline: this frame's own outlines
+
+    ASSERT_TRUE(host_.setHostInfo(instance_, "Arena", "7.22"));
+    for (int i = 0; i < 24; ++i) {
+        set("Grid Columns", float(1 + i % 8));
+        frame();
+    }
+    set("Grid Columns", 5.0f);
+    host::Image out = frame();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (out.rgba != reference.rgba && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        out = frame();
+    }
+    EXPECT_EQ(out.rgba, reference.rgba) << "the frames settled on other outlines";
 }
 
 } // namespace
