@@ -109,6 +109,7 @@ bool GeometryWorker::State::ensureThread() {
 
 void GeometryWorker::State::threadMain() {
     platform::nameCurrentThread("glowbound geom");
+    platform::lowerCurrentThreadPriority();
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
         wake.wait(guard, [&] { return stopRequested || !queue.empty(); });

@@ -2,6 +2,9 @@
 #include "platform/Thread.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -16,6 +19,13 @@ void nameCurrentThread(const char* name) {
     pthread_setname_np(name);
 #else
     (void)name;
+#endif
+}
+
+void lowerCurrentThreadPriority() {
+#if defined(__linux__)
+    // Linux keeps a nice value per thread; threads started afterwards inherit it.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
 #endif
 }
 

@@ -22,4 +22,8 @@ void nameCurrentThread(const char* name) {
     set(GetCurrentThread(), wide.c_str());
 }
 
+void lowerCurrentThreadPriority() {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+}
+
 } // namespace platform
