@@ -30,6 +30,23 @@ constexpr size_t kCrossingWeight = 8;
 
 using OutlineRefs = std::vector<const Outline*>;
 
+// Everything the work estimate measures is on the 1/100 px grid the library works on, in integers, so that
+// the decision is the same on every machine; coordinates are held within kFarGrid, where the products of
+// the crossing test still fit in 64 bits.
+constexpr int64_t kFarGrid = int64_t(1e6 * kScale);
+
+struct GridPoint {
+    int64_t x, y;
+};
+
+GridPoint gridPoint(Vec2 p) {
+    const auto onGrid = [](float v) {
+        const double g = double(v) * kScale;
+        return g >= double(kFarGrid) ? kFarGrid : !(g > -double(kFarGrid)) ? -kFarGrid : int64_t(std::llround(g));
+    };
+    return {onGrid(p.x), onGrid(p.y)}; // a coordinate that is not a number falls on -kFarGrid
+}
+
 uint64_t hashPoints(const Ring& ring) {
     uint64_t h = 1469598103934665603ull; // FNV-1a over the coordinates' bits
     for (Vec2 p : ring) {
@@ -47,9 +64,57 @@ bool samePoints(const Ring& a, const Ring& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec2)) == 0);
 }
 
-// The outlines in order without exact repeats of an earlier one (same points, same order): a repeat adds
-// nothing to a union, but every crossing of its edges costs the library as much as the first copy's.
+// Whether the library sees a convex ring: on the grid, every corner turns the same way and the sides go
+// round once (the sides' directions change sign at most twice in x and in y, so a pentagram is not).
+bool convexOnGrid(const Ring& ring) {
+    const size_t n = ring.size();
+    if (n < 3) {
+        return false;
+    }
+    std::vector<GridPoint> g(n);
+    for (size_t i = 0; i < n; ++i) {
+        g[i] = gridPoint(ring[i]);
+    }
+    int turns = 0, flipsX = 0, flipsY = 0;
+    int64_t lastX = 0, lastY = 0;
+    GridPoint lastSide{0, 0};
+    bool left = false, right = false;
+    for (size_t k = 0; k <= n; ++k) {
+        const GridPoint a = g[k % n], b = g[(k + 1) % n];
+        const GridPoint side{b.x - a.x, b.y - a.y};
+        if (side.x == 0 && side.y == 0) {
+            continue;
+        }
+        if (lastSide.x != 0 || lastSide.y != 0) {
+            const int64_t c = lastSide.x * side.y - lastSide.y * side.x;
+            left = left || c > 0;
+            right = right || c < 0;
+            ++turns;
+        }
+        if (k < n) {
+            flipsX += side.x != 0 && lastX != 0 && (side.x > 0) != (lastX > 0);
+            flipsY += side.y != 0 && lastY != 0 && (side.y > 0) != (lastY > 0);
+            lastX = side.x != 0 ? side.x : lastX;
+            lastY = side.y != 0 ? side.y : lastY;
+        }
+        lastSide = side;
+    }
+    return turns >= 3 && left != right && flipsX <= 2 && flipsY <= 2;
+}
+
+// The outlines in order without exact repeats (same points, same order) of an earlier one, when all of
+// them are convex. The grown copy of a convex outline covers its area once and nothing else, so then a
+// repeat changes nothing in the union, while every crossing of its edges costs the library as much as the
+// first copy's. Other outlines may grow loops that count against the area of their neighbours, and how
+// often a neighbour occurs decides what is left; so with any of them, every outline stays.
 OutlineRefs distinctOutlines(const std::vector<Outline>& outlines) {
+    OutlineRefs all;
+    for (const Outline& o : outlines) {
+        all.push_back(&o);
+    }
+    if (!std::all_of(outlines.begin(), outlines.end(), [](const Outline& o) { return convexOnGrid(o.points); })) {
+        return all;
+    }
     std::vector<std::pair<uint64_t, size_t>> keys(outlines.size());
     for (size_t i = 0; i < outlines.size(); ++i) {
         keys[i] = {hashPoints(outlines[i].points), i};
@@ -73,30 +138,13 @@ OutlineRefs distinctOutlines(const std::vector<Outline>& outlines) {
         }
         first = end;
     }
-    OutlineRefs out;
+    OutlineRefs distinct;
     for (size_t i = 0; i < outlines.size(); ++i) {
         if (!repeat[i]) {
-            out.push_back(&outlines[i]);
+            distinct.push_back(&outlines[i]);
         }
     }
-    return out;
-}
-
-// Everything the work estimate measures is on the 1/100 px grid the library works on, in integers, so that
-// the decision is the same on every machine; coordinates are held within kFarGrid, where the products of
-// the crossing test still fit in 64 bits.
-constexpr int64_t kFarGrid = int64_t(1e6 * kScale);
-
-struct GridPoint {
-    int64_t x, y;
-};
-
-GridPoint gridPoint(Vec2 p) {
-    const auto onGrid = [](float v) {
-        const double g = double(v) * kScale;
-        return g >= double(kFarGrid) ? kFarGrid : g <= -double(kFarGrid) ? -kFarGrid : int64_t(std::llround(g));
-    };
-    return {onGrid(p.x), onGrid(p.y)}; // a coordinate that is not a number falls on -kFarGrid
+    return distinct;
 }
 
 // How far the grown outline may reach from corner b of a, b, c, in grid units: half a pixel, or the

@@ -23,6 +23,6 @@ bool mergeOutlines(const std::vector<Outline>& outlines, size_t maxUnits, std::v
 size_t mergeWork(const std::vector<Outline>& outlines, size_t limit);
 
 // Past this many overlapping edge pairs a merge may take longer than a rebuild should wait.
-constexpr size_t kMergeWorkBudget = 200000;
+constexpr size_t kMergeWorkBudget = 160000;
 
 } // namespace fx
