@@ -161,7 +161,7 @@ void merge(benchmark::State& state, const std::vector<Outline>& outlines) {
 void BM_StackedBowTies(benchmark::State& state) {
     merge(state, stackedBowTies(int(state.range(0)), 0.0f));
 }
-BENCHMARK(BM_StackedBowTies)->Arg(50)->Arg(100)->Arg(115)->Arg(150)->Arg(220)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackedBowTies)->Arg(50)->Arg(100)->Arg(103)->Arg(115)->Arg(150)->Arg(220)->Arg(400)->Unit(benchmark::kMillisecond);
 
 // Copies apart by less than the merge's grid of 1/100 px: as good as stacked, but not exact repeats.
 void BM_NearlyStackedBowTies(benchmark::State& state) {

@@ -65,7 +65,9 @@ bool samePoints(const Ring& a, const Ring& b) {
 }
 
 // Whether the library sees a convex ring: on the grid, every corner turns the same way and the sides go
-// round once (the sides' directions change sign at most twice in x and in y, so a pentagram is not).
+// round once (the sides' directions change sign at most twice in x and in y, so a pentagram is not); and
+// the turning sense that the merge gives the ring is the one the grid shows, so that it covers its area
+// positively.
 bool convexOnGrid(const Ring& ring) {
     const size_t n = ring.size();
     if (n < 3) {
@@ -99,7 +101,7 @@ bool convexOnGrid(const Ring& ring) {
         }
         lastSide = side;
     }
-    return turns >= 3 && left != right && flipsX <= 2 && flipsY <= 2;
+    return turns >= 3 && left != right && flipsX <= 2 && flipsY <= 2 && left == (signedArea(ring) >= 0.0);
 }
 
 // The outlines in order without exact repeats (same points, same order) of an earlier one, when all of
