@@ -161,13 +161,28 @@ void merge(benchmark::State& state, const std::vector<Outline>& outlines) {
 void BM_StackedBowTies(benchmark::State& state) {
     merge(state, stackedBowTies(int(state.range(0)), 0.0f));
 }
-BENCHMARK(BM_StackedBowTies)->Arg(50)->Arg(100)->Arg(103)->Arg(115)->Arg(150)->Arg(220)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackedBowTies)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(103)
+    ->Arg(115)
+    ->Arg(150)
+    ->Arg(220)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
 
 // Copies apart by less than the merge's grid of 1/100 px: as good as stacked, but not exact repeats.
 void BM_NearlyStackedBowTies(benchmark::State& state) {
     merge(state, stackedBowTies(int(state.range(0)), 0.00002f));
 }
-BENCHMARK(BM_NearlyStackedBowTies)->Arg(50)->Arg(100)->Arg(150)->Arg(160)->Arg(220)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearlyStackedBowTies)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(150)
+    ->Arg(160)
+    ->Arg(220)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
 
 // Copies a hundredth of a pixel apart: the crossings no longer coincide exactly.
 void BM_ShiftedBowTies(benchmark::State& state) {
@@ -222,7 +237,8 @@ BENCHMARK_CAPTURE(work, PolygonMesh, polygonMesh())->Unit(benchmark::kMillisecon
 void preset(benchmark::State& state, const char* folder, const char* file) {
     merge(state, presetOutlines(std::string(folder) + "/" + file));
 }
-BENCHMARK_CAPTURE(preset, FacesPolygons, GLOWBOUND_REAL_PRESETS, "arena-7.13.2_2-faces_polygons-4-screens-disabled.xml")
+BENCHMARK_CAPTURE(preset, FacesPolygons, GLOWBOUND_REAL_PRESETS,
+                  "arena-7.13.2_2-faces_polygons-4-screens-disabled.xml")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(preset, RotatedRectSlices, GLOWBOUND_REAL_PRESETS,
                   "arena-7.17.3_amk-led-4000x8800_rotated-rect-slices.xml")

@@ -42,7 +42,9 @@ struct GridPoint {
 GridPoint gridPoint(Vec2 p) {
     const auto onGrid = [](float v) {
         const double g = double(v) * kScale;
-        return g >= double(kFarGrid) ? kFarGrid : !(g > -double(kFarGrid)) ? -kFarGrid : int64_t(std::llround(g));
+        return g >= double(kFarGrid)      ? kFarGrid
+               : !(g > -double(kFarGrid)) ? -kFarGrid
+                                          : int64_t(std::llround(g));
     };
     return {onGrid(p.x), onGrid(p.y)}; // a coordinate that is not a number falls on -kFarGrid
 }
@@ -61,7 +63,8 @@ uint64_t hashPoints(const Ring& ring) {
 }
 
 bool samePoints(const Ring& a, const Ring& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec2)) == 0);
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec2)) == 0);
 }
 
 // Whether the library sees a convex ring: on the grid, every corner turns the same way and the sides go
@@ -114,7 +117,8 @@ OutlineRefs distinctOutlines(const std::vector<Outline>& outlines) {
     for (const Outline& o : outlines) {
         all.push_back(&o);
     }
-    if (!std::all_of(outlines.begin(), outlines.end(), [](const Outline& o) { return convexOnGrid(o.points); })) {
+    if (!std::all_of(outlines.begin(), outlines.end(),
+                     [](const Outline& o) { return convexOnGrid(o.points); })) {
         return all;
     }
     std::vector<std::pair<uint64_t, size_t>> keys(outlines.size());
@@ -128,7 +132,8 @@ OutlineRefs distinctOutlines(const std::vector<Outline>& outlines) {
         while (end < keys.size() && keys[end].first == keys[first].first) {
             ++end;
         }
-        // Within a run of equal hashes, indices ascend: each outline is checked against the kept ones before it.
+        // Within a run of equal hashes, indices ascend: each outline is checked against the kept ones before
+        // it.
         for (size_t k = first + 1; k < end; ++k) {
             for (size_t m = first; m < k; ++m) {
                 if (!repeat[keys[m].second] &&
@@ -159,8 +164,9 @@ int64_t cornerReach(GridPoint a, GridPoint b, GridPoint c) {
     if (uu > 0 && vv > 0) {
         // 1 + the cosine of the angle between the two edge normals, as the library's miter test takes it.
         const double bend = 1.0 + double(ux * vx + uy * vy) / std::sqrt(double(uu) * double(vv));
-        reach = bend >= 2.0 / (kMiterLimit * kMiterLimit) ? std::min(kGrow * std::sqrt(2.0 / bend), kGrow * kMiterLimit)
-                                                           : kGrow * kMiterLimit;
+        reach = bend >= 2.0 / (kMiterLimit * kMiterLimit)
+                    ? std::min(kGrow * std::sqrt(2.0 / bend), kGrow * kMiterLimit)
+                    : kGrow * kMiterLimit;
     }
     return int64_t(std::ceil(reach * kScale));
 }
@@ -237,8 +243,8 @@ size_t countWork(const OutlineRefs& outlines, size_t limit) {
     // every machine).
     const int64_t width = right - left + 1, height = top - bottom + 1;
     const double edges = double(boxes.size());
-    const int64_t across = std::clamp(int64_t(std::sqrt(edges * double(width) / double(height))), int64_t(1),
-                                      kMaxCellsAcross);
+    const int64_t across =
+        std::clamp(int64_t(std::sqrt(edges * double(width) / double(height))), int64_t(1), kMaxCellsAcross);
     const int64_t down = std::clamp(int64_t(edges / double(across)), int64_t(1), kMaxCellsAcross);
     const auto column = [&](int64_t x) { return (x - left) * across / width; };
     const auto row = [&](int64_t y) { return (y - bottom) * down / height; };

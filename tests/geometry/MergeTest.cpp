@@ -299,8 +299,7 @@ std::vector<Outline> randomPolygons(int count, uint32_t seed) {
 
 // 32 x 32 touching rectangles over a full-HD output, leaving out those for which skip says so, each given
 // copies times in a row (as when the same slices sit on several screens).
-template <typename Skip>
-std::vector<Outline> touchingGrid(Skip skip, int copies = 1) {
+template <typename Skip> std::vector<Outline> touchingGrid(Skip skip, int copies = 1) {
     std::vector<Outline> outlines;
     const float w = 1920.0f / 32.0f, h = 1080.0f / 32.0f;
     for (int r = 0; r < 32; ++r) {
