@@ -260,3 +260,220 @@ INSTANTIATE_TEST_SUITE_P(Merge, SlantedGap, ::testing::ValuesIn(kSlantCases),
 
 } // namespace
 } // namespace fx
+
+// How much work a merge may take: inputs whose merge could run for seconds are drawn unmerged, every show
+// that merged before still merges the same.
+namespace fx {
+namespace {
+
+Outline polygon(Ring points) {
+    Outline o;
+    o.points = std::move(points);
+    return o;
+}
+
+// A self-crossing quad (a bow-tie) count times, each copy step px to the right of the one before.
+std::vector<Outline> bowTies(int count, float step) {
+    std::vector<Outline> outlines;
+    for (int i = 0; i < count; ++i) {
+        const float dx = step * float(i);
+        outlines.push_back(polygon({{400 + dx, 200}, {1500 + dx, 900}, {1500 + dx, 200}, {400 + dx, 900}}));
+    }
+    return outlines;
+}
+
+// Polygons of twelve points each anywhere on a full-HD output.
+std::vector<Outline> randomPolygons(int count, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> x(0.0f, 1920.0f), y(0.0f, 1080.0f);
+    std::vector<Outline> outlines;
+    for (int i = 0; i < count; ++i) {
+        Ring ring;
+        for (int k = 0; k < 12; ++k) {
+            ring.push_back({x(rng), y(rng)});
+        }
+        outlines.push_back(polygon(ring));
+    }
+    return outlines;
+}
+
+// 32 x 32 touching rectangles over a full-HD output, leaving out those for which skip says so, each given
+// copies times in a row (as when the same slices sit on several screens).
+template <typename Skip> std::vector<Outline> touchingGrid(Skip skip, int copies = 1) {
+    std::vector<Outline> outlines;
+    const float w = 1920.0f / 32.0f, h = 1080.0f / 32.0f;
+    for (int r = 0; r < 32; ++r) {
+        for (int c = 0; c < 32; ++c) {
+            if (skip(r, c)) {
+                continue;
+            }
+            const float x0 = float(c) * w, y0 = float(r) * h;
+            for (int k = 0; k < copies; ++k) {
+                outlines.push_back(polygon({{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}}));
+            }
+        }
+    }
+    return outlines;
+}
+
+std::vector<Outline> fullGrid(int copies = 1) {
+    return touchingGrid([](int, int) { return false; }, copies);
+}
+
+std::vector<Outline> stackedSquares(int count) {
+    return std::vector<Outline>(size_t(count), polygon(square(100, 100, 50)));
+}
+
+struct CostlyCase {
+    const char* name;
+    std::vector<Outline> (*outlines)();
+};
+
+const CostlyCase kCostlyCases[] = {
+    {"StackedBowTies150", [] { return bowTies(150, 0.0f); }},
+    {"StackedBowTies400", [] { return bowTies(400, 0.0f); }},
+    // A hundredth of a pixel apart: no copy repeats another, the crossings still pile up.
+    {"ShiftedBowTies400", [] { return bowTies(400, 0.01f); }},
+    {"RandomPolygons300", [] { return randomPolygons(300, 1); }},
+};
+
+class OverBudget : public ::testing::TestWithParam<CostlyCase> {};
+
+TEST_P(OverBudget, DrawnUnmergedInOutlineOrder) {
+    const std::vector<Outline> outlines = GetParam().outlines();
+    EXPECT_GT(mergeWork(outlines, kMergeWorkBudget), kMergeWorkBudget);
+    std::vector<UnitRings> units;
+    EXPECT_FALSE(mergeOutlines(outlines, 1024, units));
+    EXPECT_TRUE(units.empty());
+    const std::vector<UnitRings> drawn = formUnits(2, outlines);
+    ASSERT_EQ(drawn.size(), outlines.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        ASSERT_EQ(drawn[i].size(), 1u) << i;
+        EXPECT_EQ(drawn[i][0], outlines[i].points) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeWork, OverBudget, ::testing::ValuesIn(kCostlyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DenseCase {
+    const char* name;
+    std::vector<Outline> (*outlines)();
+    std::vector<double> ringAreas; // of the single unit: the outer ring, then the hole
+};
+
+const DenseCase kDenseCases[] = {
+    {"TouchingGrid", [] { return fullGrid(); }, {1920.0 * 1080.0}},
+    {"GridAroundAHole",
+     [] { return touchingGrid([](int r, int c) { return r >= 12 && r < 20 && c >= 12 && c < 20; }); },
+     {1920.0 * 1080.0, -480.0 * 270.0}},
+    // Every slice twice, as with the same slices on two screens: the repeats add nothing.
+    {"GridGivenTwice", [] { return fullGrid(2); }, {1920.0 * 1080.0}},
+    {"StackedSquares400", [] { return stackedSquares(400); }, {2500.0}},
+};
+
+class WithinBudget : public ::testing::TestWithParam<DenseCase> {};
+
+TEST_P(WithinBudget, MergesIntoOneUnit) {
+    const DenseCase& c = GetParam();
+    const std::vector<Outline> outlines = c.outlines();
+    EXPECT_LE(mergeWork(outlines, kMergeWorkBudget), kMergeWorkBudget);
+    std::vector<UnitRings> units;
+    ASSERT_TRUE(mergeOutlines(outlines, 1024, units));
+    ASSERT_EQ(units.size(), 1u);
+    ASSERT_EQ(units[0].size(), c.ringAreas.size());
+    for (size_t j = 0; j < c.ringAreas.size(); ++j) {
+        EXPECT_NEAR(signedArea(units[0][j]), c.ringAreas[j], 1.0) << "ring " << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeWork, WithinBudget, ::testing::ValuesIn(kDenseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MergeWork, RepeatsOfConvexSlicesGiveTheSameUnits) {
+    std::vector<UnitRings> once, twice;
+    ASSERT_TRUE(mergeOutlines(fullGrid(1), 1024, once));
+    ASSERT_TRUE(mergeOutlines(fullGrid(2), 1024, twice));
+    EXPECT_EQ(once, twice);
+    EXPECT_EQ(mergeWork(stackedSquares(400), SIZE_MAX), mergeWork(stackedSquares(1), SIZE_MAX));
+}
+
+double totalArea(const std::vector<UnitRings>& units) {
+    double a = 0.0;
+    for (const UnitRings& u : units) {
+        for (const Ring& r : u) {
+            a += signedArea(r);
+        }
+    }
+    return a;
+}
+
+// The first outline crosses itself; grown, its loops and those of its neighbours count against each other,
+// so a second copy of it changes what the union keeps. An exact repeat has to count as much as a copy
+// that starts at another corner.
+TEST(MergeWork, RepeatOfASelfCrossingOutlineStillCounts) {
+    const std::vector<Outline> base{
+        polygon({{236, 132}, {198, 131}, {230, 192}, {149, 109}, {136, 219}, {164, 179}}),
+        polygon({{144, 141}, {144, 109}, {126, 103}, {63, 178}, {175, 120}, {127, 180}}),
+        polygon({{181, -27}, {184, 66}, {180, 52}, {199, 0}, {256, -2}}),
+    };
+    std::vector<Outline> repeated = base, turned = base;
+    repeated.push_back(base[0]);
+    Ring r = base[0].points;
+    std::rotate(r.begin(), r.begin() + 1, r.end());
+    turned.push_back(polygon(r));
+    std::vector<UnitRings> a, b;
+    ASSERT_TRUE(mergeOutlines(repeated, 1024, a));
+    ASSERT_TRUE(mergeOutlines(turned, 1024, b));
+    EXPECT_EQ(a.size(), b.size());
+    EXPECT_NEAR(totalArea(a), totalArea(b), 0.5);
+}
+
+std::vector<Outline> moved(std::vector<Outline> outlines, Vec2 by, bool swapAxes) {
+    for (Outline& o : outlines) {
+        for (Vec2& p : o.points) {
+            p = swapAxes ? Vec2{p.y + by.x, p.x + by.y} : p + by;
+        }
+    }
+    return outlines;
+}
+
+struct WorkCase {
+    const char* name;
+    std::vector<Outline> (*outlines)();
+};
+
+const WorkCase kWorkCases[] = {
+    {"TouchingGrid", [] { return fullGrid(); }},
+    {"BowTies20", [] { return bowTies(20, 0.37f); }},
+    {"RandomPolygons12", [] { return randomPolygons(12, 7); }},
+};
+
+class Estimate : public ::testing::TestWithParam<WorkCase> {};
+
+// The estimate counts pairs of edges, wherever its grid puts them: the same for the outlines in another
+// order, moved by whole pixels or turned on their side.
+TEST_P(Estimate, SameForTheSameShapes) {
+    std::vector<Outline> outlines = GetParam().outlines();
+    const size_t work = mergeWork(outlines, SIZE_MAX);
+    EXPECT_GT(work, 0u);
+    EXPECT_EQ(mergeWork(moved(outlines, {37, -211}, false), SIZE_MAX), work);
+    EXPECT_EQ(mergeWork(moved(outlines, {0, 0}, true), SIZE_MAX), work);
+    std::reverse(outlines.begin(), outlines.end());
+    EXPECT_EQ(mergeWork(outlines, SIZE_MAX), work);
+}
+
+// Counting stops just past the limit: exactly at the limit the count is still the whole count.
+TEST_P(Estimate, StopsJustPastTheLimit) {
+    const std::vector<Outline> outlines = GetParam().outlines();
+    const size_t work = mergeWork(outlines, SIZE_MAX);
+    EXPECT_EQ(mergeWork(outlines, work), work);
+    EXPECT_EQ(mergeWork(outlines, work - 1), work);
+    EXPECT_EQ(mergeWork(outlines, 0), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(MergeWork, Estimate, ::testing::ValuesIn(kWorkCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace fx
