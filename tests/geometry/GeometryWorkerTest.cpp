@@ -1,6 +1,7 @@
 // The background geometry worker: tables built there equal those built inline, a frame never waits past its
 // budget, the newest request wins, and an instance or the library can go while a build runs.
 #include "geometry/GeometryWorker.h"
+#include "tests/geometry/GeometryFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,7 @@ Slice wavy(float cx, float cy, float r, int n) {
     return polygon(std::move(points));
 }
 
-SliceSetHandle setOf(std::vector<Slice> slices, int32_t version = 1) {
-    auto set = std::make_shared<SliceSet>();
-    set->slices = std::move(slices);
-    set->version = version;
-    return set;
-}
+using test::setOf;
 
 GeometryRequest request(int32_t joinMode = 0, float radius = 0.0f) {
     GeometryRequest r;
