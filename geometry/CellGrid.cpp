@@ -347,18 +347,41 @@ std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const C
     return bands;
 }
 
+// Room for `more` elements after the end; the room grows geometrically, so that appending grid after grid
+// to the tables copies each element only a few times.
+template <class T>
+void reserveMore(std::vector<T>& v, size_t more) {
+    const size_t needed = v.size() + more;
+    if (needed > v.capacity()) {
+        v.reserve(std::max(needed, 2 * v.capacity()));
+    }
+}
+
 // Appends the bands' cells and entries to the tables, in band order; gives every primitive's extents over
 // all bands.
 std::vector<float> mergeBands(const std::vector<BandOutput>& bands, size_t n, OwnerTables& tables) {
+    size_t cellFloats = 0, entries = 0;
+    for (const BandOutput& band : bands) {
+        cellFloats += band.cells.size();
+        entries += band.entries.size();
+    }
+    reserveMore(tables.cells, cellFloats);
+    reserveMore(tables.list, entries);
     std::vector<float> extents = emptyExtents(n);
     for (const BandOutput& band : bands) {
         const int32_t offset = int32_t(tables.list.size());
+        size_t at = tables.cells.size();
+        tables.cells.resize(at + band.cells.size());
+        float* cells = tables.cells.data() + at;
         for (size_t i = 0; i < band.cells.size(); i += 2) {
-            tables.cells.push_back(float(band.cells[i] + offset));
-            tables.cells.push_back(float(band.cells[i + 1]));
+            cells[i] = float(band.cells[i] + offset);
+            cells[i + 1] = float(band.cells[i + 1]);
         }
-        for (int32_t e : band.entries) {
-            tables.list.push_back(float(e));
+        at = tables.list.size();
+        tables.list.resize(at + band.entries.size());
+        float* list = tables.list.data() + at;
+        for (size_t i = 0; i < band.entries.size(); ++i) {
+            list[i] = float(band.entries[i]);
         }
         for (size_t i = 0; i < n; ++i) {
             extents[4 * i + 0] = std::min(extents[4 * i + 0], band.extents[4 * i + 0]);
@@ -426,7 +449,6 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
     const Shared shared{work, bounds, tree, grid, int32_t(first)};
     const std::vector<BandOutput> bands = runBands(shared, cellCount, options);
 
-    tables.cells.reserve(tables.cells.size() + 2 * cellCount);
     shrinkQuads(mergeBands(bands, n, tables), first, n, tables);
     writeGridRecord(grid, cellsBefore, &tables.gridTable[kGridRecordFloats * size_t(prims[first].unit)]);
     tables.gridUnits += 1;
