@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -40,6 +41,17 @@ struct Work {
     float halfCell;
 };
 
+// A primitive as the band work reads it, stored in the order of the tree's index array, so that a leaf's
+// primitives lie side by side and a depth first walk meets them in storage order.
+struct Slot {
+    Bounds bounds; // chord bounds widened by the bulge
+    Vec2 a;
+    Vec2 ab;  // chord
+    float l2; // its squared length, at least 1e-8
+    int32_t local;
+    const OutlinePrimitive* arc; // null for a straight section
+};
+
 struct Grid {
     Vec2 origin;
     double cell = 1.0;
@@ -57,10 +69,11 @@ struct BandOutput {
 
 struct Shared {
     const std::vector<Work>& work;
-    const std::vector<Bounds>& bounds;
+    const std::vector<Slot>& slots;
     const BoundingTree& tree;
     const Grid& grid;
     int32_t first; // index of the unit's first primitive in the whole list
+    BuildStop stop;
 };
 
 struct Found {
@@ -92,11 +105,40 @@ float nearestDistance(const std::vector<Work>& work, Vec2 c, int32_t& nearest) {
     return f;
 }
 
+float slotDistance(const Slot& s, Vec2 c) {
+    return s.arc != nullptr ? primitiveDistance(*s.arc, c) : chordDistance(s.a, s.ab, s.l2, c);
+}
+
 // Squared distance between a point set's bounding box (here a run of cell centres) and a box.
 float distanceSquaredBetween(const Bounds& a, const Bounds& b) {
     const float dx = std::max(std::max(a.minX - b.maxX, b.minX - a.maxX), 0.0f);
     const float dy = std::max(std::max(a.minY - b.maxY, b.minY - a.maxY), 0.0f);
     return dx * dx + dy * dy;
+}
+
+float nextUp(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    ++bits;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// The largest square whose rounded root is at most `reach`, so that sqrt(q) > reach exactly when q is above
+// it: the distance tests compare squares without changing a single decision. (NaN and infinite reaches
+// come back as they are, which keeps those comparisons as they were too.)
+float squareWithin(float reach) {
+    if (!(reach >= 0.0f) || !(reach < kFar)) {
+        return reach < 0.0f ? -1.0f : reach;
+    }
+    float q = reach * reach;
+    while (q > 0.0f && std::sqrt(q) > reach) {
+        q = std::nextafter(q, 0.0f);
+    }
+    while (std::sqrt(nextUp(q)) <= reach) {
+        q = nextUp(q);
+    }
+    return q;
 }
 
 // One band of grid rows, on one thread. A cell lists the primitives within its limit (the distance to the
@@ -114,7 +156,7 @@ public:
     void run(int32_t rowBegin, int32_t rowEnd) {
         out_.cells.reserve(size_t(rowEnd - rowBegin) * size_t(s_.grid.columns) * 2);
         int32_t rowHint = -1; // nearest of the first cell of the previous row
-        for (int32_t y = rowBegin; y < rowEnd; ++y) {
+        for (int32_t y = rowBegin; y < rowEnd && !s_.stop.raised(); ++y) {
             int32_t hint = rowHint; // nearest of the cell before, -1 when it listed none
             const float cy = float(double(s_.grid.origin.y) + (y + 0.5) * s_.grid.cell);
             for (int32_t x0 = 0; x0 < s_.grid.columns; x0 += kRunLength) {
@@ -122,15 +164,19 @@ public:
                 const float widest = walkRun(x0, runLength, cy, hint);
                 for (int32_t r = 0; r < runLength; ++r) {
                     const Vec2 c = centres_[r];
-                    // Each cell's own limit, from the nearest primitive of the cell just before it; a limit
-                    // beyond the shared walk's reach gets a walk of its own.
-                    const float limit = r == 0 ? limits_[0] : distanceFrom(hint, c) + s_.grid.margin;
+                    // Each cell's own limit, from the nearest primitive of the cell just before it (the run's
+                    // limits already hold it for the run's hint); a limit beyond the shared walk's reach gets
+                    // a walk of its own.
+                    const float limit = r == 0 || (hint >= 0 && hint == runHint_)
+                                            ? limits_[r]
+                                            : distanceFrom(hint, c) + s_.grid.margin;
+                    const float limitSquared = squareWithin(limit);
                     const std::vector<int32_t>* met = &walked_;
                     if (limit > widest) {
-                        walk(Bounds{c.x, c.y, c.x, c.y}, limit, own_);
+                        walk(Bounds{c.x, c.y, c.x, c.y}, limitSquared, own_);
                         met = &own_;
                     }
-                    hint = listCell(c, limit, *met);
+                    hint = listCell(c, limit, limitSquared, *met);
                     if (x0 + r == 0) {
                         rowHint = hint;
                     }
@@ -156,19 +202,21 @@ private:
             limits_[r] = distanceFrom(hint, c) + s_.grid.margin;
             widest = std::max(widest, limits_[r]);
         }
-        walk(Bounds{centres_[0].x, cy, centres_[runLength - 1].x, cy}, widest, walked_);
+        runHint_ = hint;
+        walk(Bounds{centres_[0].x, cy, centres_[runLength - 1].x, cy}, squareWithin(widest), walked_);
         return widest;
     }
 
-    // Depth first, in tree order: the primitives whose bounds lie within `reach` of the region.
-    void walk(const Bounds& region, float reach, std::vector<int32_t>& into) {
+    // Depth first, in tree order: the slots whose bounds lie within the reach (given as squareWithin of it)
+    // of the region.
+    void walk(const Bounds& region, float reachSquared, std::vector<int32_t>& into) {
         into.clear();
         stack_.clear();
         stack_.push_back(0);
         while (!stack_.empty()) {
             const TreeNode& node = s_.tree.nodes[size_t(stack_.back())];
             stack_.pop_back();
-            if (std::sqrt(distanceSquaredBetween(region, node.bounds)) > reach) {
+            if (distanceSquaredBetween(region, node.bounds) > reachSquared) {
                 continue;
             }
             if (node.left >= 0) {
@@ -177,9 +225,8 @@ private:
                 continue;
             }
             for (int32_t i = node.first; i < node.first + node.count; ++i) {
-                const int32_t e = s_.tree.index[size_t(i)];
-                if (std::sqrt(distanceSquaredBetween(region, s_.bounds[size_t(e)])) <= reach) {
-                    into.push_back(e);
+                if (!(distanceSquaredBetween(region, s_.slots[size_t(i)].bounds) > reachSquared)) {
+                    into.push_back(i);
                 }
             }
         }
@@ -188,17 +235,18 @@ private:
     // Appends the cell at c: of the walked primitives, those within `limit` and within the margin of the
     // nearest; widens their extents by the cell. Gives the nearest (unit-local index), -1 when none is
     // listed.
-    int32_t listCell(Vec2 c, float limit, const std::vector<int32_t>& met) {
+    int32_t listCell(Vec2 c, float limit, float limitSquared, const std::vector<int32_t>& met) {
         found_.clear();
-        for (int32_t e : met) {
-            // Distances, not their squares: a square rounds differently from the distance it stands for,
-            // and a primitive exactly at the limit belongs to the cell.
-            if (std::sqrt(distanceSquaredToBounds(s_.bounds[size_t(e)], c.x, c.y)) > limit) {
+        for (int32_t i : met) {
+            // A primitive exactly at the limit belongs to the cell; squareWithin keeps the bounds test the
+            // comparison of distances it stands for.
+            const Slot& slot = s_.slots[size_t(i)];
+            if (distanceSquaredToBounds(slot.bounds, c.x, c.y) > limitSquared) {
                 continue;
             }
-            const float d = primitiveDistance(*s_.work[size_t(e)].prim, c);
+            const float d = slotDistance(slot, c);
             if (d <= limit) {
-                found_.push_back({d, e});
+                found_.push_back({d, slot.local});
             }
         }
         const int32_t start = int32_t(out_.entries.size());
@@ -242,6 +290,7 @@ private:
     BandOutput& out_;
     Vec2 centres_[kRunLength];
     float limits_[kRunLength];
+    int32_t runHint_ = -1;        // the hint the run's limits were measured from
     std::vector<int32_t> walked_; // the run's shared walk
     std::vector<int32_t> own_;    // a cell's own walk
     std::vector<int32_t> stack_;
@@ -370,19 +419,11 @@ std::vector<float> mergeBands(const std::vector<BandOutput>& bands, size_t n, Ow
     std::vector<float> extents = emptyExtents(n);
     for (const BandOutput& band : bands) {
         const int32_t offset = int32_t(tables.list.size());
-        size_t at = tables.cells.size();
-        tables.cells.resize(at + band.cells.size());
-        float* cells = tables.cells.data() + at;
         for (size_t i = 0; i < band.cells.size(); i += 2) {
-            cells[i] = float(band.cells[i] + offset);
-            cells[i + 1] = float(band.cells[i + 1]);
+            tables.cells.push_back(float(band.cells[i] + offset));
+            tables.cells.push_back(float(band.cells[i + 1]));
         }
-        at = tables.list.size();
-        tables.list.resize(at + band.entries.size());
-        float* list = tables.list.data() + at;
-        for (size_t i = 0; i < band.entries.size(); ++i) {
-            list[i] = float(band.entries[i]);
-        }
+        tables.list.insert(tables.list.end(), band.entries.begin(), band.entries.end());
         for (size_t i = 0; i < n; ++i) {
             extents[4 * i + 0] = std::min(extents[4 * i + 0], band.extents[4 * i + 0]);
             extents[4 * i + 1] = std::max(extents[4 * i + 1], band.extents[4 * i + 1]);
@@ -446,8 +487,18 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
                      std::max(p.a.x, p.b.x) + p.bulge, std::max(p.a.y, p.b.y) + p.bulge};
     }
     const BoundingTree tree = buildBoundingTree(bounds);
-    const Shared shared{work, bounds, tree, grid, int32_t(first)};
+    std::vector<Slot> slots(n);
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t local = tree.index[i];
+        const OutlinePrimitive& p = prims[first + size_t(local)];
+        const Vec2 ab = p.b - p.a;
+        slots[i] = {bounds[size_t(local)], p.a, ab, chordLengthSquared(ab), local, p.isArc ? &p : nullptr};
+    }
+    const Shared shared{work, slots, tree, grid, int32_t(first), options.stop};
     const std::vector<BandOutput> bands = runBands(shared, cellCount, options);
+    if (options.stop.raised()) {
+        return false; // the bands stopped part way
+    }
 
     shrinkQuads(mergeBands(bands, n, tables), first, n, tables);
     writeGridRecord(grid, cellsBefore, &tables.gridTable[kGridRecordFloats * size_t(prims[first].unit)]);

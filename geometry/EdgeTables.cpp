@@ -213,35 +213,44 @@ EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOu
         searchRadius[k] = 2.0f * std::sqrt(h * h + e * e) + kSearchSlack;
     }
 
-    std::vector<std::vector<Candidate>> candidates(count);
+    // Candidate lists of the current unit's primitives, by their place in the unit; reused unit after unit.
+    std::vector<std::vector<Candidate>> candidates;
     for (size_t first = 0; first < count;) {
+        if (options.stop.raised()) {
+            return t;
+        }
         size_t end = first + 1;
         while (end < count && prims[end].unit == prims[first].unit) {
             ++end;
         }
         const UnitSearch search(prims, first, end, searchRadius);
+        if (candidates.size() < end - first) {
+            candidates.resize(end - first);
+        }
         // One primitive with more than kMaxNeighbours candidates makes the unit crowded; the cell grid then
         // replaces every list of the unit, so the search stops there.
         size_t searched = first;
         bool crowded = false;
         for (; searched < end && !crowded; ++searched) {
-            search.collect(searched - first, candidates[searched]);
-            crowded = candidates[searched].size() > size_t(kMaxNeighbours);
+            search.collect(searched - first, candidates[searched - first]);
+            crowded = candidates[searched - first].size() > size_t(kMaxNeighbours);
         }
-        if (!crowded || !buildCellGrid(prims, first, end, t, options)) {
+        const bool grid = crowded && buildCellGrid(prims, first, end, t, options);
+        if (options.stop.raised()) {
+            return t;
+        }
+        if (!grid) {
             for (size_t k = first; k < end; ++k) {
+                std::vector<Candidate>& list = candidates[k - first];
                 if (k >= searched) {
-                    search.collect(k - first, candidates[k]);
+                    search.collect(k - first, list);
                 }
-                keepNearest(candidates[k]);
-                for (size_t m = 0; m < candidates[k].size(); ++m) {
-                    t.neighbours[k * kMaxNeighbours + m] = candidates[k][m].index;
+                keepNearest(list);
+                for (size_t m = 0; m < list.size(); ++m) {
+                    t.neighbours[k * kMaxNeighbours + m] = list[m].index;
                 }
-                t.neighbourCount[k] = int32_t(candidates[k].size());
+                t.neighbourCount[k] = int32_t(list.size());
             }
-        }
-        for (size_t k = first; k < end; ++k) {
-            std::vector<Candidate>().swap(candidates[k]);
         }
         first = end;
     }
