@@ -60,10 +60,14 @@ struct Grid {
     float margin = 0.0f; // a cell's diagonal plus the slack
 };
 
+// What one band makes. The first band's entries come first, so it appends its cells and entries straight to
+// the tables (`tableCells`, `list`); every other band keeps its own, merged after the join.
 struct BandOutput {
-    std::exception_ptr failure; // what stopped a band on its own thread, handed on after the join
-    std::vector<int32_t> cells; // (first entry, count) pairs, first relative to this band's entries
-    std::vector<int32_t> entries;
+    std::exception_ptr failure;           // what stopped a band on its own thread, handed on after the join
+    std::vector<float>* tableCells = nullptr; // the tables' cell array for the first band, else null
+    std::vector<int32_t> cells;           // other bands: (first entry, count) pairs, first relative to `list`
+    std::vector<float>* list = nullptr;   // where the entries go: the tables' list or `entries`
+    std::vector<float> entries;
     std::vector<float> extents; // per primitive: smallest and largest along, smallest and largest across
 };
 
@@ -79,6 +83,15 @@ struct Shared {
 struct Found {
     float d;
     int32_t local;
+};
+
+// A slot a walk met, with what the cells of its row need for the bounds test: the bounds across x and the
+// squared distance across y, the same for every cell of the row.
+struct Met {
+    int32_t slot;
+    float minX;
+    float maxX;
+    float dySquared;
 };
 
 // Four floats per primitive, each extent empty until a cell widens it.
@@ -154,7 +167,9 @@ public:
     }
 
     void run(int32_t rowBegin, int32_t rowEnd) {
-        out_.cells.reserve(size_t(rowEnd - rowBegin) * size_t(s_.grid.columns) * 2);
+        if (out_.tableCells == nullptr) {
+            out_.cells.reserve(size_t(rowEnd - rowBegin) * size_t(s_.grid.columns) * 2);
+        }
         int32_t rowHint = -1; // nearest of the first cell of the previous row
         for (int32_t y = rowBegin; y < rowEnd && !s_.stop.raised(); ++y) {
             int32_t hint = rowHint; // nearest of the cell before, -1 when it listed none
@@ -171,7 +186,7 @@ public:
                                             ? limits_[r]
                                             : distanceFrom(hint, c) + s_.grid.margin;
                     const float limitSquared = squareWithin(limit);
-                    const std::vector<int32_t>* met = &walked_;
+                    const std::vector<Met>* met = &walked_;
                     if (limit > widest) {
                         walk(Bounds{c.x, c.y, c.x, c.y}, limitSquared, own_);
                         met = &own_;
@@ -209,7 +224,7 @@ private:
 
     // Depth first, in tree order: the slots whose bounds lie within the reach (given as squareWithin of it)
     // of the region.
-    void walk(const Bounds& region, float reachSquared, std::vector<int32_t>& into) {
+    void walk(const Bounds& region, float reachSquared, std::vector<Met>& into) {
         into.clear();
         stack_.clear();
         stack_.push_back(0);
@@ -225,8 +240,10 @@ private:
                 continue;
             }
             for (int32_t i = node.first; i < node.first + node.count; ++i) {
-                if (!(distanceSquaredBetween(region, s_.slots[size_t(i)].bounds) > reachSquared)) {
-                    into.push_back(i);
+                const Bounds& b = s_.slots[size_t(i)].bounds;
+                if (!(distanceSquaredBetween(region, b) > reachSquared)) {
+                    const float dy = std::max(std::max(region.minY - b.maxY, b.minY - region.minY), 0.0f);
+                    into.push_back({i, b.minX, b.maxX, dy * dy});
                 }
             }
         }
@@ -235,24 +252,26 @@ private:
     // Appends the cell at c: of the walked primitives, those within `limit` and within the margin of the
     // nearest; widens their extents by the cell. Gives the nearest (unit-local index), -1 when none is
     // listed.
-    int32_t listCell(Vec2 c, float limit, float limitSquared, const std::vector<int32_t>& met) {
+    int32_t listCell(Vec2 c, float limit, float limitSquared, const std::vector<Met>& met) {
         found_.clear();
-        for (int32_t i : met) {
-            // A primitive exactly at the limit belongs to the cell; squareWithin keeps the bounds test the
-            // comparison of distances it stands for.
-            const Slot& slot = s_.slots[size_t(i)];
-            if (distanceSquaredToBounds(slot.bounds, c.x, c.y) > limitSquared) {
+        for (const Met& m : met) {
+            // The squared distance from c to the slot's bounds, as distanceSquaredToBounds gives it. A
+            // primitive exactly at the limit belongs to the cell; squareWithin keeps the test the comparison
+            // of distances it stands for.
+            const float dx = std::max(std::max(c.x - m.maxX, m.minX - c.x), 0.0f);
+            if (dx * dx + m.dySquared > limitSquared) {
                 continue;
             }
+            const Slot& slot = s_.slots[size_t(m.slot)];
             const float d = slotDistance(slot, c);
             if (d <= limit) {
                 found_.push_back({d, slot.local});
             }
         }
-        const int32_t start = int32_t(out_.entries.size());
+        std::vector<float>& list = *out_.list;
+        const int32_t start = int32_t(list.size());
         if (found_.empty()) {
-            out_.cells.push_back(start);
-            out_.cells.push_back(0);
+            addCell(start, 0);
             return -1;
         }
         Found best = found_[0];
@@ -266,12 +285,21 @@ private:
             if (f.d > keep) {
                 continue;
             }
-            out_.entries.push_back(s_.first + f.local);
+            list.push_back(float(s_.first + f.local));
             widenExtents(f.local, c);
         }
-        out_.cells.push_back(start);
-        out_.cells.push_back(int32_t(out_.entries.size()) - start);
+        addCell(start, int32_t(list.size()) - start);
         return best.local;
+    }
+
+    void addCell(int32_t start, int32_t count) {
+        if (out_.tableCells != nullptr) {
+            out_.tableCells->push_back(float(start));
+            out_.tableCells->push_back(float(count));
+            return;
+        }
+        out_.cells.push_back(start);
+        out_.cells.push_back(count);
     }
 
     // The primitive may win a pixel of the cell at c: its quad must cover the whole cell.
@@ -291,8 +319,8 @@ private:
     Vec2 centres_[kRunLength];
     float limits_[kRunLength];
     int32_t runHint_ = -1;        // the hint the run's limits were measured from
-    std::vector<int32_t> walked_; // the run's shared walk
-    std::vector<int32_t> own_;    // a cell's own walk
+    std::vector<Met> walked_; // the run's shared walk
+    std::vector<Met> own_;    // a cell's own walk
     std::vector<int32_t> stack_;
     std::vector<Found> found_;
 };
@@ -351,9 +379,20 @@ Grid gridOver(const Bounds& area) {
     return grid;
 }
 
+// Room for `more` elements after the end; the room grows geometrically, so that appending grid after grid
+// to the tables copies each element only a few times.
+template <class T>
+void reserveMore(std::vector<T>& v, size_t more) {
+    const size_t needed = v.size() + more;
+    if (needed > v.capacity()) {
+        v.reserve(std::max(needed, 2 * v.capacity()));
+    }
+}
+
 // Runs the bands, on up to kMaxThreads threads for a large grid; every band's reason for failing is kept
 // until all are joined, then the first is thrown.
-std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const CellGridOptions& options) {
+std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const CellGridOptions& options,
+                                 OwnerTables& tables) {
     int threads = 1;
     if (cellCount > kCellsPerThread) {
         const int wanted = options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency());
@@ -361,6 +400,11 @@ std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const C
     }
     threads = std::min(threads, shared.grid.rows);
     std::vector<BandOutput> bands(static_cast<size_t>(threads));
+    bands[0].tableCells = &tables.cells;
+    bands[0].list = &tables.list;
+    for (size_t t = 1; t < bands.size(); ++t) {
+        bands[t].list = &bands[t].entries;
+    }
     auto bandRows = [&](int t) { return int32_t(int64_t(shared.grid.rows) * t / threads); };
     auto runOne = [&shared, &bands, &bandRows](int t) {
         try {
@@ -394,16 +438,6 @@ std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const C
         }
     }
     return bands;
-}
-
-// Room for `more` elements after the end; the room grows geometrically, so that appending grid after grid
-// to the tables copies each element only a few times.
-template <class T>
-void reserveMore(std::vector<T>& v, size_t more) {
-    const size_t needed = v.size() + more;
-    if (needed > v.capacity()) {
-        v.reserve(std::max(needed, 2 * v.capacity()));
-    }
 }
 
 // Appends the bands' cells and entries to the tables, in band order; gives every primitive's extents over
@@ -495,9 +529,21 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
         slots[i] = {bounds[size_t(local)], p.a, ab, chordLengthSquared(ab), local, p.isArc ? &p : nullptr};
     }
     const Shared shared{work, slots, tree, grid, int32_t(first), options.stop};
-    const std::vector<BandOutput> bands = runBands(shared, cellCount, options);
+    const size_t listBefore = tables.list.size();
+    reserveMore(tables.cells, 2 * cellCount);
+    std::vector<BandOutput> bands;
+    try {
+        bands = runBands(shared, cellCount, options, tables);
+    } catch (...) {
+        tables.cells.resize(2 * cellsBefore);
+        tables.list.resize(listBefore);
+        throw;
+    }
     if (options.stop.raised()) {
-        return false; // the bands stopped part way
+        // The bands stopped part way: the first band's cells and entries go again.
+        tables.cells.resize(2 * cellsBefore);
+        tables.list.resize(listBefore);
+        return false;
     }
 
     shrinkQuads(mergeBands(bands, n, tables), first, n, tables);
