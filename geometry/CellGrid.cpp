@@ -123,7 +123,7 @@ float slotDistance(const Slot& s, Vec2 c) {
 }
 
 // Squared distance between a point set's bounding box (here a run of cell centres) and a box.
-float distanceSquaredBetween(const Bounds& a, const Bounds& b) {
+inline float distanceSquaredBetween(const Bounds& a, const Bounds& b) {
     const float dx = std::max(std::max(a.minX - b.maxX, b.minX - a.maxX), 0.0f);
     const float dy = std::max(std::max(a.minY - b.maxY, b.minY - a.maxY), 0.0f);
     return dx * dx + dy * dy;
@@ -163,7 +163,6 @@ class Band {
 public:
     Band(const Shared& s, BandOutput& out) : s_(s), out_(out) {
         out_.extents = emptyExtents(s.work.size());
-        stack_.reserve(64);
     }
 
     void run(int32_t rowBegin, int32_t rowEnd) {
@@ -226,17 +225,18 @@ private:
     // of the region.
     void walk(const Bounds& region, float reachSquared, std::vector<Met>& into) {
         into.clear();
-        stack_.clear();
-        stack_.push_back(0);
-        while (!stack_.empty()) {
-            const TreeNode& node = s_.tree.nodes[size_t(stack_.back())];
-            stack_.pop_back();
+        // The tree is balanced (median splits), so its depth stays far below this for any unit.
+        int32_t stack[128];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const TreeNode& node = s_.tree.nodes[size_t(stack[--top])];
             if (distanceSquaredBetween(region, node.bounds) > reachSquared) {
                 continue;
             }
             if (node.left >= 0) {
-                stack_.push_back(node.right);
-                stack_.push_back(node.left);
+                stack[top++] = node.right;
+                stack[top++] = node.left;
                 continue;
             }
             for (int32_t i = node.first; i < node.first + node.count; ++i) {
@@ -281,14 +281,19 @@ private:
             }
         }
         const float keep = best.d + s_.grid.margin;
+        if (listed_.size() < found_.size()) {
+            listed_.resize(found_.size());
+        }
+        int32_t count = 0;
         for (const Found& f : found_) {
             if (f.d > keep) {
                 continue;
             }
-            list.push_back(float(s_.first + f.local));
+            listed_[size_t(count++)] = float(s_.first + f.local);
             widenExtents(f.local, c);
         }
-        addCell(start, int32_t(list.size()) - start);
+        list.insert(list.end(), listed_.begin(), listed_.begin() + count);
+        addCell(start, count);
         return best.local;
     }
 
@@ -321,8 +326,8 @@ private:
     int32_t runHint_ = -1;        // the hint the run's limits were measured from
     std::vector<Met> walked_; // the run's shared walk
     std::vector<Met> own_;    // a cell's own walk
-    std::vector<int32_t> stack_;
     std::vector<Found> found_;
+    std::vector<float> listed_; // room for a cell's entries
 };
 
 // Chord frames of the unit's primitives; the cell's half extent along them comes with the grid.
