@@ -193,14 +193,24 @@ LocalBox initialBox(const OutlinePrimitive& p, const OutlineUnit& unit, float re
 
 EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOut,
                            const CellGridOptions& options) {
+    EdgeTables t;
+    buildEdgeTables(units, reachIn, reachOut, options, t);
+    return t;
+}
+
+void buildEdgeTables(const UnitTables& units, float reachIn, float reachOut, const CellGridOptions& options,
+                     EdgeTables& t) {
     const std::vector<OutlinePrimitive>& prims = units.primitives;
     const size_t count = prims.size();
     const float B = reachOut;
-    EdgeTables t;
     t.boxes.resize(count);
     t.gridTable.assign(size_t(kGridTableFloats), 0.0f);
     t.neighbours.assign(count * kMaxNeighbours, -1);
     t.neighbourCount.assign(count, 0);
+    t.cells.clear();
+    t.list.clear();
+    t.gridUnits = 0;
+    t.quadArea = 0.0;
 
     // Every other primitive that can be nearer somewhere in a quad lies within twice the quad's reach.
     std::vector<float> searchRadius(count);
@@ -217,7 +227,7 @@ EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOu
     std::vector<std::vector<Candidate>> candidates;
     for (size_t first = 0; first < count;) {
         if (options.stop.raised()) {
-            return t;
+            return;
         }
         size_t end = first + 1;
         while (end < count && prims[end].unit == prims[first].unit) {
@@ -237,7 +247,7 @@ EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOu
         }
         const bool grid = crowded && buildCellGrid(prims, first, end, t, options);
         if (options.stop.raised()) {
-            return t;
+            return;
         }
         if (!grid) {
             for (size_t k = first; k < end; ++k) {
@@ -261,7 +271,6 @@ EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOu
         t.quadArea += double(std::max(b.umax - b.umin, 0.0f)) * double(std::max(b.vmax - b.vmin, 0.0f));
         writeInstance(prims[k], int32_t(k), b, &t.instances[k * kInstanceFloats]);
     }
-    return t;
 }
 
 } // namespace fx

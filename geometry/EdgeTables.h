@@ -35,4 +35,10 @@ LocalBox initialBox(const OutlinePrimitive& p, const OutlineUnit& unit, float re
 EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOut,
                            const CellGridOptions& options = {});
 
+// The same tables, rebuilt in place: the arrays keep the room they have, so that rebuilding into the tables
+// of an earlier build writes to memory already in use instead of fresh pages (a crowded build appends
+// millions of cell entries).
+void buildEdgeTables(const UnitTables& units, float reachIn, float reachOut, const CellGridOptions& options,
+                     EdgeTables& tables);
+
 } // namespace fx

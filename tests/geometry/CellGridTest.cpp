@@ -318,6 +318,38 @@ TEST(CellGrid, BudgetSpentFallsBackToNeighbourLists) {
     }
 }
 
+// Rebuilding into tables that hold an earlier build (of other shapes, with or without grids) gives the
+// same tables as a fresh build: nothing of the earlier build survives.
+TEST(CellGrid, RebuildInPlaceMatchesAFreshBuild) {
+    const auto crowded = crowdedGeometry(2, 2.0f);
+    GeometryRequest r = viewRequest();
+    auto set = setOf({sliceFromPoints(test::rectPoints(100, 100, 300, 200), 1080.0f),
+                      sliceFromPoints(test::starPoints(900, 500, 50, 120, 12), 1080.0f)});
+    OutlineGeometry plain;
+    plain.refreshTables(r, set.get());
+    ASSERT_EQ(plain.edges().gridUnits, 0);
+    const float crowdedIn = quantiseReach(200.0f), crowdedOut = quantiseReach(30.0f);
+    const float plainIn = quantiseReach(r.reachInside), plainOut = quantiseReach(r.reachOutside);
+
+    auto expectSame = [](const EdgeTables& a, const EdgeTables& b) {
+        EXPECT_EQ(a.neighbours, b.neighbours);
+        EXPECT_EQ(a.neighbourCount, b.neighbourCount);
+        EXPECT_EQ(a.gridTable, b.gridTable);
+        EXPECT_EQ(a.cells, b.cells);
+        EXPECT_EQ(a.list, b.list);
+        EXPECT_EQ(a.instances, b.instances);
+        EXPECT_EQ(a.gridUnits, b.gridUnits);
+        EXPECT_EQ(a.quadArea, b.quadArea);
+    };
+    EdgeTables tables;
+    buildEdgeTables(crowded->units(), crowdedIn, crowdedOut, {2}, tables);
+    expectSame(tables, crowded->edges());
+    buildEdgeTables(plain.units(), plainIn, plainOut, {2}, tables);
+    expectSame(tables, plain.edges());
+    buildEdgeTables(crowded->units(), crowdedIn, crowdedOut, {1}, tables);
+    expectSame(tables, crowded->edges());
+}
+
 struct ReferenceCase {
     const char* name;
     std::vector<Vec2> points;
