@@ -535,7 +535,11 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
     }
     const Shared shared{work, slots, tree, grid, int32_t(first), options.stop};
     const size_t listBefore = tables.list.size();
-    reserveMore(tables.cells, 2 * cellCount);
+    // Room for the whole budget at once: the cell array never moves while grids are appended (pages that
+    // are never written cost nothing).
+    if (tables.cells.capacity() < 2 * kCellBudget) {
+        tables.cells.reserve(2 * kCellBudget);
+    }
     std::vector<BandOutput> bands;
     try {
         bands = runBands(shared, cellCount, options, tables);
