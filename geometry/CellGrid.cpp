@@ -63,10 +63,10 @@ struct Grid {
 // What one band makes. The first band's entries come first, so it appends its cells and entries straight to
 // the tables (`tableCells`, `list`); every other band keeps its own, merged after the join.
 struct BandOutput {
-    std::exception_ptr failure;           // what stopped a band on its own thread, handed on after the join
+    std::exception_ptr failure; // what stopped a band on its own thread, handed on after the join
     std::vector<float>* tableCells = nullptr; // the tables' cell array for the first band, else null
-    std::vector<int32_t> cells;           // other bands: (first entry, count) pairs, first relative to `list`
-    std::vector<float>* list = nullptr;   // where the entries go: the tables' list or `entries`
+    std::vector<int32_t> cells;         // other bands: (first entry, count) pairs, first relative to `list`
+    std::vector<float>* list = nullptr; // where the entries go: the tables' list or `entries`
     std::vector<float> entries;
     std::vector<float> extents; // per primitive: smallest and largest along, smallest and largest across
 };
@@ -161,9 +161,7 @@ float squareWithin(float reach) {
 // that walk's primitives, which keep their order.
 class Band {
 public:
-    Band(const Shared& s, BandOutput& out) : s_(s), out_(out) {
-        out_.extents = emptyExtents(s.work.size());
-    }
+    Band(const Shared& s, BandOutput& out) : s_(s), out_(out) { out_.extents = emptyExtents(s.work.size()); }
 
     void run(int32_t rowBegin, int32_t rowEnd) {
         if (out_.tableCells == nullptr) {
@@ -323,7 +321,7 @@ private:
     BandOutput& out_;
     Vec2 centres_[kRunLength];
     float limits_[kRunLength];
-    int32_t runHint_ = -1;        // the hint the run's limits were measured from
+    int32_t runHint_ = -1;    // the hint the run's limits were measured from
     std::vector<Met> walked_; // the run's shared walk
     std::vector<Met> own_;    // a cell's own walk
     std::vector<Found> found_;
@@ -386,8 +384,7 @@ Grid gridOver(const Bounds& area) {
 
 // Room for `more` elements after the end; the room grows geometrically, so that appending grid after grid
 // to the tables copies each element only a few times.
-template <class T>
-void reserveMore(std::vector<T>& v, size_t more) {
+template <class T> void reserveMore(std::vector<T>& v, size_t more) {
     const size_t needed = v.size() + more;
     if (needed > v.capacity()) {
         v.reserve(std::max(needed, 2 * v.capacity()));

@@ -350,6 +350,16 @@ TEST(CellGrid, RebuildInPlaceMatchesAFreshBuild) {
     expectSame(tables, crowded->edges());
 }
 
+// Three teeth 10 px wide and 10 px apart: narrow concave slots.
+std::vector<Vec2> combPoints() {
+    std::vector<Vec2> pts{{10, 10}, {110, 10}};
+    for (float x = 110; x > 60; x -= 20) {
+        pts.insert(pts.end(), {{x, 90}, {x - 10, 90}, {x - 10, 30}, {x - 20, 30}});
+    }
+    pts.push_back({10, 30});
+    return pts;
+}
+
 struct ReferenceCase {
     const char* name;
     std::vector<Vec2> points;
@@ -361,8 +371,7 @@ const ReferenceCase kReferenceCases[] = {
     {"WavyRing", wavyRing(60, 60, 40, 12, 96), 0.0f, 1},
     {"WavyRingInBands", wavyRing(60, 60, 40, 12, 96), 0.0f, 2},
     {"RoundedStar", test::starPoints(60, 60, 22, 48, 24), 3.0f, 2},
-    {"RoundedComb", {{10, 10}, {110, 10}, {110, 90}, {100, 90}, {100, 30}, {90, 30}, {90, 90}, {80, 90},
-                     {80, 30}, {70, 30}, {70, 90}, {60, 90}, {60, 30}, {10, 30}}, 2.5f, 2},
+    {"RoundedComb", combPoints(), 2.5f, 2},
 };
 
 class CellListReference : public ::testing::TestWithParam<ReferenceCase> {};
@@ -403,7 +412,8 @@ TEST_P(CellListReference, EveryCellAsTheRuleGivesIt) {
     int checked = 0;
     for (int cy = 0; cy < ny; ++cy) {
         for (int cx = 0; cx < nx; ++cx) {
-            const Vec2 centre{float(double(g[0]) + (cx + 0.5) * cell), float(double(g[1]) + (cy + 0.5) * cell)};
+            const Vec2 centre{float(double(g[0]) + (cx + 0.5) * cell),
+                              float(double(g[1]) + (cy + 0.5) * cell)};
             std::vector<double> d(prims.size());
             double nearest = 1e30;
             for (size_t k = 0; k < prims.size(); ++k) {
@@ -455,7 +465,8 @@ TEST(CellGridStop, RaisedBeforeTheBuild) {
     EXPECT_EQ(t.gridTable[2], 0.0f);
 
     const auto geo = crowdedGeometry(1);
-    const EdgeTables stopped = buildEdgeTables(geo->units(), quantiseReach(200.0f), quantiseReach(30.0f), options);
+    const EdgeTables stopped =
+        buildEdgeTables(geo->units(), quantiseReach(200.0f), quantiseReach(30.0f), options);
     EXPECT_EQ(stopped.gridUnits, 0);
     EXPECT_TRUE(stopped.list.empty());
 }
