@@ -138,11 +138,11 @@ float nextUp(float x) {
 }
 
 // The largest square whose rounded root is at most `reach`, so that sqrt(q) > reach exactly when q is above
-// it: the distance tests compare squares without changing a single decision. (NaN and infinite reaches
-// come back as they are, which keeps those comparisons as they were too.)
+// it: the distance tests compare squares without changing a single decision. This holds for every reach:
+// an infinite or NaN one comes back as it is, a negative one as -1, a huge one as the largest float.
 float squareWithin(float reach) {
-    if (!(reach >= 0.0f) || !(reach < kFar)) {
-        return reach < 0.0f ? -1.0f : reach;
+    if (reach < 0.0f) {
+        return -1.0f;
     }
     float q = reach * reach;
     while (q > 0.0f && std::sqrt(q) > reach) {
