@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -60,15 +61,14 @@ struct Grid {
     float margin = 0.0f; // a cell's diagonal plus the slack
 };
 
-// What one band makes. The first band's entries come first, so it appends its cells and entries straight to
-// the tables (`tableCells`, `list`); every other band keeps its own, merged after the join.
+// What one band makes. A grid built on the calling thread alone appends its cells and entries straight to the
+// tables; bands beside other bands keep their own, merged after the join.
 struct BandOutput {
-    std::exception_ptr failure; // what stopped a band on its own thread, handed on after the join
-    std::vector<float>* tableCells = nullptr; // the tables' cell array for the first band, else null
-    std::vector<int32_t> cells;         // other bands: (first entry, count) pairs, first relative to `list`
-    std::vector<float>* list = nullptr; // where the entries go: the tables' list or `entries`
-    std::vector<float> entries;
-    std::vector<float> extents; // per primitive: smallest and largest along, smallest and largest across
+    std::exception_ptr failure;    // what stopped a band on its own thread, handed on after the join
+    OwnerTables* tables = nullptr; // the tables to append to directly, or null
+    std::vector<int32_t> cells;    // else: (first entry, count) pairs, first relative to `entries`
+    std::vector<float> entries;    // primitive indices in the whole list
+    std::vector<float> extents;    // per primitive: smallest and largest along, smallest and largest across
 };
 
 struct Shared {
@@ -164,7 +164,7 @@ public:
     Band(const Shared& s, BandOutput& out) : s_(s), out_(out) { out_.extents = emptyExtents(s.work.size()); }
 
     void run(int32_t rowBegin, int32_t rowEnd) {
-        if (out_.tableCells == nullptr) {
+        if (out_.tables == nullptr) {
             out_.cells.reserve(size_t(rowEnd - rowBegin) * size_t(s_.grid.columns) * 2);
         }
         int32_t rowHint = -1; // nearest of the first cell of the previous row
@@ -266,7 +266,7 @@ private:
                 found_.push_back({d, slot.local});
             }
         }
-        std::vector<float>& list = *out_.list;
+        std::vector<float>& list = out_.tables != nullptr ? out_.tables->list : out_.entries;
         const int32_t start = int32_t(list.size());
         if (found_.empty()) {
             addCell(start, 0);
@@ -296,9 +296,9 @@ private:
     }
 
     void addCell(int32_t start, int32_t count) {
-        if (out_.tableCells != nullptr) {
-            out_.tableCells->push_back(float(start));
-            out_.tableCells->push_back(float(count));
+        if (out_.tables != nullptr) {
+            out_.tables->cells.push_back(float(start));
+            out_.tables->cells.push_back(float(count));
             return;
         }
         out_.cells.push_back(start);
@@ -394,7 +394,7 @@ template <class T> void reserveMore(std::vector<T>& v, size_t more) {
 // Runs the bands, on up to kMaxThreads threads for a large grid; every band's reason for failing is kept
 // until all are joined, then the first is thrown.
 std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const CellGridOptions& options,
-                                 OwnerTables& tables) {
+                                 OwnerTables& tables, const std::function<void()>& makeRoom) {
     int threads = 1;
     if (cellCount > kCellsPerThread) {
         const int wanted = options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency());
@@ -402,14 +402,16 @@ std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const C
     }
     threads = std::min(threads, shared.grid.rows);
     std::vector<BandOutput> bands(static_cast<size_t>(threads));
-    bands[0].tableCells = &tables.cells;
-    bands[0].list = &tables.list;
-    for (size_t t = 1; t < bands.size(); ++t) {
-        bands[t].list = &bands[t].entries;
+    if (threads == 1) {
+        bands[0].tables = &tables;
     }
     auto bandRows = [&](int t) { return int32_t(int64_t(shared.grid.rows) * t / threads); };
-    auto runOne = [&shared, &bands, &bandRows](int t) {
+    auto runOne = [&shared, &bands, &bandRows, &makeRoom](int t) {
         try {
+            // The second band's thread first makes the tables' room, while the first band runs.
+            if (t == 1) {
+                makeRoom();
+            }
             Band(shared, bands[size_t(t)]).run(bandRows(t), bandRows(t + 1));
         } catch (...) {
             bands[size_t(t)].failure = std::current_exception();
@@ -442,24 +444,32 @@ std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const C
     return bands;
 }
 
-// Appends the bands' cells and entries to the tables, in band order; gives every primitive's extents over
-// all bands.
-std::vector<float> mergeBands(const std::vector<BandOutput>& bands, size_t n, OwnerTables& tables) {
+// Appends the bands' own cells and entries to the tables, in band order, over any room made for them.
+void appendBands(const std::vector<BandOutput>& bands, size_t cellsBefore, size_t listBefore,
+                 OwnerTables& tables) {
     size_t cellFloats = 0, entries = 0;
     for (const BandOutput& band : bands) {
         cellFloats += band.cells.size();
         entries += band.entries.size();
     }
-    reserveMore(tables.cells, cellFloats);
+    tables.cells.resize(2 * cellsBefore + cellFloats);
+    tables.list.resize(listBefore);
     reserveMore(tables.list, entries);
-    std::vector<float> extents = emptyExtents(n);
+    float* cells = tables.cells.data() + 2 * cellsBefore;
     for (const BandOutput& band : bands) {
         const int32_t offset = int32_t(tables.list.size());
         for (size_t i = 0; i < band.cells.size(); i += 2) {
-            tables.cells.push_back(float(band.cells[i] + offset));
-            tables.cells.push_back(float(band.cells[i + 1]));
+            *cells++ = float(band.cells[i] + offset);
+            *cells++ = float(band.cells[i + 1]);
         }
         tables.list.insert(tables.list.end(), band.entries.begin(), band.entries.end());
+    }
+}
+
+// Every primitive's extents over all bands.
+std::vector<float> combineExtents(const std::vector<BandOutput>& bands, size_t n) {
+    std::vector<float> extents = emptyExtents(n);
+    for (const BandOutput& band : bands) {
         for (size_t i = 0; i < n; ++i) {
             extents[4 * i + 0] = std::min(extents[4 * i + 0], band.extents[4 * i + 0]);
             extents[4 * i + 1] = std::max(extents[4 * i + 1], band.extents[4 * i + 1]);
@@ -537,22 +547,34 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
     if (tables.cells.capacity() < 2 * kCellBudget) {
         tables.cells.reserve(2 * kCellBudget);
     }
+    // Fresh pages cost a fault each on first touch, and a crowded build appends millions of entries. With
+    // helper threads, the second band's thread first touches the room the grid will take (its cells, and its
+    // entries at the density of the grids so far) while the first band runs, so that the merge after the
+    // join writes to touched pages.
+    auto makeRoom = [&tables, cellsBefore, cellCount, listBefore] {
+        tables.cells.resize(2 * (cellsBefore + cellCount));
+        const size_t perCell = cellsBefore > 0 ? listBefore / cellsBefore + 1 : 8;
+        tables.list.resize(listBefore + perCell * cellCount);
+    };
     std::vector<BandOutput> bands;
     try {
-        bands = runBands(shared, cellCount, options, tables);
+        bands = runBands(shared, cellCount, options, tables, makeRoom);
     } catch (...) {
         tables.cells.resize(2 * cellsBefore);
         tables.list.resize(listBefore);
         throw;
     }
     if (options.stop.raised()) {
-        // The bands stopped part way: the first band's cells and entries go again.
+        // The bands stopped part way; the room made for the grid goes again.
         tables.cells.resize(2 * cellsBefore);
         tables.list.resize(listBefore);
         return false;
     }
 
-    shrinkQuads(mergeBands(bands, n, tables), first, n, tables);
+    if (bands[0].tables == nullptr) {
+        appendBands(bands, cellsBefore, listBefore, tables);
+    }
+    shrinkQuads(combineExtents(bands, n), first, n, tables);
     writeGridRecord(grid, cellsBefore, &tables.gridTable[kGridRecordFloats * size_t(prims[first].unit)]);
     tables.gridUnits += 1;
     return true;
