@@ -565,7 +565,7 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
         throw;
     }
     if (options.stop.raised()) {
-        // The bands stopped part way; the room made for the grid goes again.
+        // The bands stopped part way: what they appended and the room made for the grid go again.
         tables.cells.resize(2 * cellsBefore);
         tables.list.resize(listBefore);
         return false;
