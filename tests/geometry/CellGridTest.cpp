@@ -28,6 +28,12 @@ EdgeTables emptyTables(size_t primitives) {
     return t;
 }
 
+CellGridOptions withThreads(int threads) {
+    CellGridOptions options;
+    options.threads = threads;
+    return options;
+}
+
 OutlinePrimitive horizontal(float x0, float x1, float y, int32_t unit = 0) {
     OutlinePrimitive p;
     p.a = {x0, y};
@@ -144,7 +150,7 @@ std::unique_ptr<OutlineGeometry> crowdedGeometry(int threads, float radius = 0.0
     auto set = setOf({sliceFromPoints(wavyRing(700, 540, 420, 60, 256), 1080.0f),
                       sliceFromPoints(wavyRing(1600, 300, 150, 20, 200), 1080.0f)});
     auto geo = std::make_unique<OutlineGeometry>();
-    geo->setCellGridOptions({threads});
+    geo->setCellGridOptions(withThreads(threads));
     geo->refreshTables(r, set.get());
     return geo;
 }
@@ -224,7 +230,7 @@ TEST(CellGrid, PrimitiveExactlyAtTheLimitIsListed) {
     const std::vector<OutlinePrimitive> prims{horizontal(-7.5f, 8.5f, -0.03125f), far};
     EdgeTables t = emptyTables(2);
     t.boxes[0] = {7.5f, 27.5f, 0.03125f, 20.03125f}; // covers (0, 0) to (20, 20): cell (1, 1) centres at 0.5
-    ASSERT_TRUE(buildCellGrid(prims, 0, 2, t, {1}));
+    ASSERT_TRUE(buildCellGrid(prims, 0, 2, t, withThreads(1)));
     ASSERT_EQ(t.gridTable[0], -1.0f);
     ASSERT_EQ(t.gridTable[1], -1.0f);
     ASSERT_EQ(t.gridTable[2], 1.0f);
@@ -250,7 +256,7 @@ TEST(CellGrid, LimitFollowsThePreviousCell) {
     t.boxes[0] = {2.5f, 22.5f, -0.935810864f, 19.064189136f}; // covers (0, 0) to (20, 20)
     t.boxes[1] = {1, 1, 1, 1};
     t.boxes[2] = {1000, 1000, 0, 0};
-    ASSERT_TRUE(buildCellGrid(prims, 0, 3, t, {1}));
+    ASSERT_TRUE(buildCellGrid(prims, 0, 3, t, withThreads(1)));
     ASSERT_EQ(t.gridTable[0], -1.0f);
     ASSERT_EQ(t.gridTable[1], -1.0f);
     ASSERT_EQ(t.gridTable[2], 1.0f);
@@ -342,11 +348,11 @@ TEST(CellGrid, RebuildInPlaceMatchesAFreshBuild) {
         EXPECT_EQ(a.quadArea, b.quadArea);
     };
     EdgeTables tables;
-    buildEdgeTables(crowded->units(), crowdedIn, crowdedOut, {2}, tables);
+    buildEdgeTables(crowded->units(), crowdedIn, crowdedOut, withThreads(2), tables);
     expectSame(tables, crowded->edges());
-    buildEdgeTables(plain.units(), plainIn, plainOut, {2}, tables);
+    buildEdgeTables(plain.units(), plainIn, plainOut, withThreads(2), tables);
     expectSame(tables, plain.edges());
-    buildEdgeTables(crowded->units(), crowdedIn, crowdedOut, {1}, tables);
+    buildEdgeTables(crowded->units(), crowdedIn, crowdedOut, withThreads(1), tables);
     expectSame(tables, crowded->edges());
 }
 
@@ -388,7 +394,7 @@ TEST_P(CellListReference, EveryCellAsTheRuleGivesIt) {
     r.cornerRadius = c.cornerRadius;
     auto set = setOf({sliceFromPoints(c.points, 150.0f)});
     OutlineGeometry geo;
-    geo.setCellGridOptions({c.threads});
+    geo.setCellGridOptions(withThreads(c.threads));
     geo.refreshTables(r, set.get());
     const EdgeTables& e = geo.edges();
     const auto& prims = geo.units().primitives;
