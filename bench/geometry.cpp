@@ -141,6 +141,18 @@ void secondStage(benchmark::State& state, std::shared_ptr<SliceSet> set, bool jo
     }
 }
 
+// The second stage rebuilt into the tables of the build before, whose arrays already have their room.
+void secondStageInPlace(benchmark::State& state, std::shared_ptr<SliceSet> set, bool join) {
+    const GeometryRequest r = request(join);
+    const OutlineLayout layout = layoutOutlines(r, set.get());
+    const UnitTables units = buildUnits(r, layout.outlines, layout.boxes);
+    EdgeTables tables;
+    for (auto _ : state) {
+        buildEdgeTables(units, quantiseReach(r.reachInside), quantiseReach(r.reachOutside), {}, tables);
+        benchmark::DoNotOptimize(tables.list.data());
+    }
+}
+
 void fullRebuild(benchmark::State& state, std::shared_ptr<SliceSet> set, bool join) {
     GeometryRequest r = request(join);
     OutlineGeometry geo;
@@ -162,6 +174,7 @@ BENCHMARK_CAPTURE(fullRebuild, rects1024, rectangles(2.0f), false)->Unit(benchma
 BENCHMARK_CAPTURE(fullRebuild, rects1024_join_apart, rectangles(2.0f), true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(firstStage, contours64x256, contours(), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(secondStage, contours64x256, contours(), false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(secondStageInPlace, contours64x256, contours(), false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fullRebuild, contours64x256, contours(), false)->Unit(benchmark::kMillisecond);
 
 // The cell grid alone, for one unit whose quads cover the whole full-HD output.

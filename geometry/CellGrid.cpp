@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -40,6 +42,17 @@ struct Work {
     float halfCell;
 };
 
+// A primitive as the band work reads it, stored in the order of the tree's index array, so that a leaf's
+// primitives lie side by side and a depth first walk meets them in storage order.
+struct Slot {
+    Bounds bounds; // chord bounds widened by the bulge
+    Vec2 a;
+    Vec2 ab;  // chord
+    float l2; // its squared length, at least 1e-8
+    int32_t local;
+    const OutlinePrimitive* arc; // null for a straight section
+};
+
 struct Grid {
     Vec2 origin;
     double cell = 1.0;
@@ -48,24 +61,37 @@ struct Grid {
     float margin = 0.0f; // a cell's diagonal plus the slack
 };
 
+// What one band makes. A grid built on the calling thread alone appends its cells and entries straight to the
+// tables; bands beside other bands keep their own, merged after the join.
 struct BandOutput {
-    std::exception_ptr failure; // what stopped a band on its own thread, handed on after the join
-    std::vector<int32_t> cells; // (first entry, count) pairs, first relative to this band's entries
-    std::vector<int32_t> entries;
-    std::vector<float> extents; // per primitive: smallest and largest along, smallest and largest across
+    std::exception_ptr failure;    // what stopped a band on its own thread, handed on after the join
+    OwnerTables* tables = nullptr; // the tables to append to directly, or null
+    std::vector<int32_t> cells;    // else: (first entry, count) pairs, first relative to `entries`
+    std::vector<float> entries;    // primitive indices in the whole list
+    std::vector<float> extents;    // per primitive: smallest and largest along, smallest and largest across
 };
 
 struct Shared {
     const std::vector<Work>& work;
-    const std::vector<Bounds>& bounds;
+    const std::vector<Slot>& slots;
     const BoundingTree& tree;
     const Grid& grid;
     int32_t first; // index of the unit's first primitive in the whole list
+    BuildStop stop;
 };
 
 struct Found {
     float d;
     int32_t local;
+};
+
+// A slot a walk met, with what the cells of its row need for the bounds test: the bounds across x and the
+// squared distance across y, the same for every cell of the row.
+struct Met {
+    int32_t slot;
+    float minX;
+    float maxX;
+    float dySquared;
 };
 
 // Four floats per primitive, each extent empty until a cell widens it.
@@ -92,11 +118,40 @@ float nearestDistance(const std::vector<Work>& work, Vec2 c, int32_t& nearest) {
     return f;
 }
 
+float slotDistance(const Slot& s, Vec2 c) {
+    return s.arc != nullptr ? primitiveDistance(*s.arc, c) : chordDistance(s.a, s.ab, s.l2, c);
+}
+
 // Squared distance between a point set's bounding box (here a run of cell centres) and a box.
-float distanceSquaredBetween(const Bounds& a, const Bounds& b) {
+inline float distanceSquaredBetween(const Bounds& a, const Bounds& b) {
     const float dx = std::max(std::max(a.minX - b.maxX, b.minX - a.maxX), 0.0f);
     const float dy = std::max(std::max(a.minY - b.maxY, b.minY - a.maxY), 0.0f);
     return dx * dx + dy * dy;
+}
+
+float nextUp(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    ++bits;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// The largest square whose rounded root is at most `reach`, so that sqrt(q) > reach exactly when q is above
+// it: the distance tests compare squares without changing a single decision. This holds for every reach:
+// an infinite or NaN one comes back as it is, a negative one as -1, a huge one as the largest float.
+float squareWithin(float reach) {
+    if (reach < 0.0f) {
+        return -1.0f;
+    }
+    float q = reach * reach;
+    while (q > 0.0f && std::sqrt(q) > reach) {
+        q = std::nextafter(q, 0.0f);
+    }
+    while (std::sqrt(nextUp(q)) <= reach) {
+        q = nextUp(q);
+    }
+    return q;
 }
 
 // One band of grid rows, on one thread. A cell lists the primitives within its limit (the distance to the
@@ -106,15 +161,14 @@ float distanceSquaredBetween(const Bounds& a, const Bounds& b) {
 // that walk's primitives, which keep their order.
 class Band {
 public:
-    Band(const Shared& s, BandOutput& out) : s_(s), out_(out) {
-        out_.extents = emptyExtents(s.work.size());
-        stack_.reserve(64);
-    }
+    Band(const Shared& s, BandOutput& out) : s_(s), out_(out) { out_.extents = emptyExtents(s.work.size()); }
 
     void run(int32_t rowBegin, int32_t rowEnd) {
-        out_.cells.reserve(size_t(rowEnd - rowBegin) * size_t(s_.grid.columns) * 2);
+        if (out_.tables == nullptr) {
+            out_.cells.reserve(size_t(rowEnd - rowBegin) * size_t(s_.grid.columns) * 2);
+        }
         int32_t rowHint = -1; // nearest of the first cell of the previous row
-        for (int32_t y = rowBegin; y < rowEnd; ++y) {
+        for (int32_t y = rowBegin; y < rowEnd && !s_.stop.raised(); ++y) {
             int32_t hint = rowHint; // nearest of the cell before, -1 when it listed none
             const float cy = float(double(s_.grid.origin.y) + (y + 0.5) * s_.grid.cell);
             for (int32_t x0 = 0; x0 < s_.grid.columns; x0 += kRunLength) {
@@ -122,15 +176,19 @@ public:
                 const float widest = walkRun(x0, runLength, cy, hint);
                 for (int32_t r = 0; r < runLength; ++r) {
                     const Vec2 c = centres_[r];
-                    // Each cell's own limit, from the nearest primitive of the cell just before it; a limit
-                    // beyond the shared walk's reach gets a walk of its own.
-                    const float limit = r == 0 ? limits_[0] : distanceFrom(hint, c) + s_.grid.margin;
-                    const std::vector<int32_t>* met = &walked_;
+                    // Each cell's own limit, from the nearest primitive of the cell just before it (the run's
+                    // limits already hold it for the run's hint); a limit beyond the shared walk's reach gets
+                    // a walk of its own.
+                    const float limit = r == 0 || (hint >= 0 && hint == runHint_)
+                                            ? limits_[r]
+                                            : distanceFrom(hint, c) + s_.grid.margin;
+                    const float limitSquared = squareWithin(limit);
+                    const std::vector<Met>* met = &walked_;
                     if (limit > widest) {
-                        walk(Bounds{c.x, c.y, c.x, c.y}, limit, own_);
+                        walk(Bounds{c.x, c.y, c.x, c.y}, limitSquared, own_);
                         met = &own_;
                     }
-                    hint = listCell(c, limit, *met);
+                    hint = listCell(c, limit, limitSquared, *met);
                     if (x0 + r == 0) {
                         rowHint = hint;
                     }
@@ -156,30 +214,34 @@ private:
             limits_[r] = distanceFrom(hint, c) + s_.grid.margin;
             widest = std::max(widest, limits_[r]);
         }
-        walk(Bounds{centres_[0].x, cy, centres_[runLength - 1].x, cy}, widest, walked_);
+        runHint_ = hint;
+        walk(Bounds{centres_[0].x, cy, centres_[runLength - 1].x, cy}, squareWithin(widest), walked_);
         return widest;
     }
 
-    // Depth first, in tree order: the primitives whose bounds lie within `reach` of the region.
-    void walk(const Bounds& region, float reach, std::vector<int32_t>& into) {
+    // Depth first, in tree order: the slots whose bounds lie within the reach (given as squareWithin of it)
+    // of the region.
+    void walk(const Bounds& region, float reachSquared, std::vector<Met>& into) {
         into.clear();
-        stack_.clear();
-        stack_.push_back(0);
-        while (!stack_.empty()) {
-            const TreeNode& node = s_.tree.nodes[size_t(stack_.back())];
-            stack_.pop_back();
-            if (std::sqrt(distanceSquaredBetween(region, node.bounds)) > reach) {
+        // The tree is balanced (median splits), so its depth stays far below this for any unit.
+        int32_t stack[128];
+        int top = 0;
+        stack[top++] = 0;
+        while (top > 0) {
+            const TreeNode& node = s_.tree.nodes[size_t(stack[--top])];
+            if (distanceSquaredBetween(region, node.bounds) > reachSquared) {
                 continue;
             }
             if (node.left >= 0) {
-                stack_.push_back(node.right);
-                stack_.push_back(node.left);
+                stack[top++] = node.right;
+                stack[top++] = node.left;
                 continue;
             }
             for (int32_t i = node.first; i < node.first + node.count; ++i) {
-                const int32_t e = s_.tree.index[size_t(i)];
-                if (std::sqrt(distanceSquaredBetween(region, s_.bounds[size_t(e)])) <= reach) {
-                    into.push_back(e);
+                const Bounds& b = s_.slots[size_t(i)].bounds;
+                if (!(distanceSquaredBetween(region, b) > reachSquared)) {
+                    const float dy = std::max(std::max(region.minY - b.maxY, b.minY - region.minY), 0.0f);
+                    into.push_back({i, b.minX, b.maxX, dy * dy});
                 }
             }
         }
@@ -188,23 +250,26 @@ private:
     // Appends the cell at c: of the walked primitives, those within `limit` and within the margin of the
     // nearest; widens their extents by the cell. Gives the nearest (unit-local index), -1 when none is
     // listed.
-    int32_t listCell(Vec2 c, float limit, const std::vector<int32_t>& met) {
+    int32_t listCell(Vec2 c, float limit, float limitSquared, const std::vector<Met>& met) {
         found_.clear();
-        for (int32_t e : met) {
-            // Distances, not their squares: a square rounds differently from the distance it stands for,
-            // and a primitive exactly at the limit belongs to the cell.
-            if (std::sqrt(distanceSquaredToBounds(s_.bounds[size_t(e)], c.x, c.y)) > limit) {
+        for (const Met& m : met) {
+            // The squared distance from c to the slot's bounds, as distanceSquaredToBounds gives it. A
+            // primitive exactly at the limit belongs to the cell; squareWithin keeps the test the comparison
+            // of distances it stands for.
+            const float dx = std::max(std::max(c.x - m.maxX, m.minX - c.x), 0.0f);
+            if (dx * dx + m.dySquared > limitSquared) {
                 continue;
             }
-            const float d = primitiveDistance(*s_.work[size_t(e)].prim, c);
+            const Slot& slot = s_.slots[size_t(m.slot)];
+            const float d = slotDistance(slot, c);
             if (d <= limit) {
-                found_.push_back({d, e});
+                found_.push_back({d, slot.local});
             }
         }
-        const int32_t start = int32_t(out_.entries.size());
+        std::vector<float>& list = out_.tables != nullptr ? out_.tables->list : out_.entries;
+        const int32_t start = int32_t(list.size());
         if (found_.empty()) {
-            out_.cells.push_back(start);
-            out_.cells.push_back(0);
+            addCell(start, 0);
             return -1;
         }
         Found best = found_[0];
@@ -214,16 +279,30 @@ private:
             }
         }
         const float keep = best.d + s_.grid.margin;
+        if (listed_.size() < found_.size()) {
+            listed_.resize(found_.size());
+        }
+        int32_t count = 0;
         for (const Found& f : found_) {
             if (f.d > keep) {
                 continue;
             }
-            out_.entries.push_back(s_.first + f.local);
+            listed_[size_t(count++)] = float(s_.first + f.local);
             widenExtents(f.local, c);
         }
-        out_.cells.push_back(start);
-        out_.cells.push_back(int32_t(out_.entries.size()) - start);
+        list.insert(list.end(), listed_.begin(), listed_.begin() + count);
+        addCell(start, count);
         return best.local;
+    }
+
+    void addCell(int32_t start, int32_t count) {
+        if (out_.tables != nullptr) {
+            out_.tables->cells.push_back(float(start));
+            out_.tables->cells.push_back(float(count));
+            return;
+        }
+        out_.cells.push_back(start);
+        out_.cells.push_back(count);
     }
 
     // The primitive may win a pixel of the cell at c: its quad must cover the whole cell.
@@ -242,10 +321,11 @@ private:
     BandOutput& out_;
     Vec2 centres_[kRunLength];
     float limits_[kRunLength];
-    std::vector<int32_t> walked_; // the run's shared walk
-    std::vector<int32_t> own_;    // a cell's own walk
-    std::vector<int32_t> stack_;
+    int32_t runHint_ = -1;    // the hint the run's limits were measured from
+    std::vector<Met> walked_; // the run's shared walk
+    std::vector<Met> own_;    // a cell's own walk
     std::vector<Found> found_;
+    std::vector<float> listed_; // room for a cell's entries
 };
 
 // Chord frames of the unit's primitives; the cell's half extent along them comes with the grid.
@@ -302,9 +382,19 @@ Grid gridOver(const Bounds& area) {
     return grid;
 }
 
+// Room for `more` elements after the end; the room grows geometrically, so that appending grid after grid
+// to the tables copies each element only a few times.
+template <class T> void reserveMore(std::vector<T>& v, size_t more) {
+    const size_t needed = v.size() + more;
+    if (needed > v.capacity()) {
+        v.reserve(std::max(needed, 2 * v.capacity()));
+    }
+}
+
 // Runs the bands, on up to kMaxThreads threads for a large grid; every band's reason for failing is kept
 // until all are joined, then the first is thrown.
-std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const CellGridOptions& options) {
+std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const CellGridOptions& options,
+                                 OwnerTables& tables, const std::function<void()>& makeRoom) {
     int threads = 1;
     if (cellCount > kCellsPerThread) {
         const int wanted = options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency());
@@ -312,9 +402,16 @@ std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const C
     }
     threads = std::min(threads, shared.grid.rows);
     std::vector<BandOutput> bands(static_cast<size_t>(threads));
+    if (threads == 1) {
+        bands[0].tables = &tables;
+    }
     auto bandRows = [&](int t) { return int32_t(int64_t(shared.grid.rows) * t / threads); };
-    auto runOne = [&shared, &bands, &bandRows](int t) {
+    auto runOne = [&shared, &bands, &bandRows, &makeRoom](int t) {
         try {
+            // The second band's thread first makes the tables' room, while the first band runs.
+            if (t == 1) {
+                makeRoom();
+            }
             Band(shared, bands[size_t(t)]).run(bandRows(t), bandRows(t + 1));
         } catch (...) {
             bands[size_t(t)].failure = std::current_exception();
@@ -347,19 +444,32 @@ std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const C
     return bands;
 }
 
-// Appends the bands' cells and entries to the tables, in band order; gives every primitive's extents over
-// all bands.
-std::vector<float> mergeBands(const std::vector<BandOutput>& bands, size_t n, OwnerTables& tables) {
-    std::vector<float> extents = emptyExtents(n);
+// Appends the bands' own cells and entries to the tables, in band order, over any room made for them.
+void appendBands(const std::vector<BandOutput>& bands, size_t cellsBefore, size_t listBefore,
+                 OwnerTables& tables) {
+    size_t cellFloats = 0, entries = 0;
+    for (const BandOutput& band : bands) {
+        cellFloats += band.cells.size();
+        entries += band.entries.size();
+    }
+    tables.cells.resize(2 * cellsBefore + cellFloats);
+    tables.list.resize(listBefore);
+    reserveMore(tables.list, entries);
+    float* cells = tables.cells.data() + 2 * cellsBefore;
     for (const BandOutput& band : bands) {
         const int32_t offset = int32_t(tables.list.size());
         for (size_t i = 0; i < band.cells.size(); i += 2) {
-            tables.cells.push_back(float(band.cells[i] + offset));
-            tables.cells.push_back(float(band.cells[i + 1]));
+            *cells++ = float(band.cells[i] + offset);
+            *cells++ = float(band.cells[i + 1]);
         }
-        for (int32_t e : band.entries) {
-            tables.list.push_back(float(e));
-        }
+        tables.list.insert(tables.list.end(), band.entries.begin(), band.entries.end());
+    }
+}
+
+// Every primitive's extents over all bands.
+std::vector<float> combineExtents(const std::vector<BandOutput>& bands, size_t n) {
+    std::vector<float> extents = emptyExtents(n);
+    for (const BandOutput& band : bands) {
         for (size_t i = 0; i < n; ++i) {
             extents[4 * i + 0] = std::min(extents[4 * i + 0], band.extents[4 * i + 0]);
             extents[4 * i + 1] = std::max(extents[4 * i + 1], band.extents[4 * i + 1]);
@@ -423,11 +533,48 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
                      std::max(p.a.x, p.b.x) + p.bulge, std::max(p.a.y, p.b.y) + p.bulge};
     }
     const BoundingTree tree = buildBoundingTree(bounds);
-    const Shared shared{work, bounds, tree, grid, int32_t(first)};
-    const std::vector<BandOutput> bands = runBands(shared, cellCount, options);
+    std::vector<Slot> slots(n);
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t local = tree.index[i];
+        const OutlinePrimitive& p = prims[first + size_t(local)];
+        const Vec2 ab = p.b - p.a;
+        slots[i] = {bounds[size_t(local)], p.a, ab, chordLengthSquared(ab), local, p.isArc ? &p : nullptr};
+    }
+    const Shared shared{work, slots, tree, grid, int32_t(first), options.stop};
+    const size_t listBefore = tables.list.size();
+    // Room for the whole budget at once: the cell array never moves while grids are appended (pages that
+    // are never written cost nothing).
+    if (tables.cells.capacity() < 2 * kCellBudget) {
+        tables.cells.reserve(2 * kCellBudget);
+    }
+    // Fresh pages cost a fault each on first touch, and a crowded build appends millions of entries. With
+    // helper threads, the second band's thread first touches the room the grid will take (its cells, and its
+    // entries at the density of the grids so far) while the first band runs, so that the merge after the
+    // join writes to touched pages.
+    auto makeRoom = [&tables, cellsBefore, cellCount, listBefore] {
+        tables.cells.resize(2 * (cellsBefore + cellCount));
+        const size_t perCell = cellsBefore > 0 ? listBefore / cellsBefore + 1 : 8;
+        tables.list.resize(listBefore + perCell * cellCount);
+    };
+    std::vector<BandOutput> bands;
+    try {
+        bands = runBands(shared, cellCount, options, tables, makeRoom);
+    } catch (...) {
+        tables.cells.resize(2 * cellsBefore);
+        tables.list.resize(listBefore);
+        throw;
+    }
+    if (options.stop.raised()) {
+        // The bands stopped part way: what they appended and the room made for the grid go again.
+        tables.cells.resize(2 * cellsBefore);
+        tables.list.resize(listBefore);
+        return false;
+    }
 
-    tables.cells.reserve(tables.cells.size() + 2 * cellCount);
-    shrinkQuads(mergeBands(bands, n, tables), first, n, tables);
+    if (bands[0].tables == nullptr) {
+        appendBands(bands, cellsBefore, listBefore, tables);
+    }
+    shrinkQuads(combineExtents(bands, n), first, n, tables);
     writeGridRecord(grid, cellsBefore, &tables.gridTable[kGridRecordFloats * size_t(prims[first].unit)]);
     tables.gridUnits += 1;
     return true;

@@ -15,10 +15,12 @@ struct CellGridOptions {
 // Lays square cells over the area the quads of primitives [first, end) cover and lists, per cell, every
 // primitive that is nearest to some point of it; appends the grid to the tables, empties the primitives'
 // neighbour lists and shrinks their quads to the cells each primitive can win. Declines (false, tables
-// untouched) for an empty or degenerate unit or when the build would exceed 1048576 cells in all.
+// untouched) for an empty or degenerate unit or when the build would exceed 1048576 cells in all. A raised
+// stop ends the bands at their next row; the call then gives false with the tables untouched.
 //
 // Threads: rows are cut into half-open bands [rows * t / T, rows * (t + 1) / T); every band writes only its
-// private output, which is merged in band order after the join, so the tables are the same for any T.
+// private output, which is merged in band order after the join, so the tables are the same for any T (a grid
+// of one band appends straight to the tables).
 bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, size_t end, OwnerTables& tables,
                    const CellGridOptions& options);
 

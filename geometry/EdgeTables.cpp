@@ -193,14 +193,24 @@ LocalBox initialBox(const OutlinePrimitive& p, const OutlineUnit& unit, float re
 
 EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOut,
                            const CellGridOptions& options) {
+    EdgeTables t;
+    buildEdgeTables(units, reachIn, reachOut, options, t);
+    return t;
+}
+
+void buildEdgeTables(const UnitTables& units, float reachIn, float reachOut, const CellGridOptions& options,
+                     EdgeTables& t) {
     const std::vector<OutlinePrimitive>& prims = units.primitives;
     const size_t count = prims.size();
     const float B = reachOut;
-    EdgeTables t;
     t.boxes.resize(count);
     t.gridTable.assign(size_t(kGridTableFloats), 0.0f);
     t.neighbours.assign(count * kMaxNeighbours, -1);
     t.neighbourCount.assign(count, 0);
+    t.cells.clear();
+    t.list.clear();
+    t.gridUnits = 0;
+    t.quadArea = 0.0;
 
     // Every other primitive that can be nearer somewhere in a quad lies within twice the quad's reach.
     std::vector<float> searchRadius(count);
@@ -213,35 +223,44 @@ EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOu
         searchRadius[k] = 2.0f * std::sqrt(h * h + e * e) + kSearchSlack;
     }
 
-    std::vector<std::vector<Candidate>> candidates(count);
+    // Candidate lists of the current unit's primitives, by their place in the unit; reused unit after unit.
+    std::vector<std::vector<Candidate>> candidates;
     for (size_t first = 0; first < count;) {
+        if (options.stop.raised()) {
+            return;
+        }
         size_t end = first + 1;
         while (end < count && prims[end].unit == prims[first].unit) {
             ++end;
         }
         const UnitSearch search(prims, first, end, searchRadius);
+        if (candidates.size() < end - first) {
+            candidates.resize(end - first);
+        }
         // One primitive with more than kMaxNeighbours candidates makes the unit crowded; the cell grid then
         // replaces every list of the unit, so the search stops there.
         size_t searched = first;
         bool crowded = false;
         for (; searched < end && !crowded; ++searched) {
-            search.collect(searched - first, candidates[searched]);
-            crowded = candidates[searched].size() > size_t(kMaxNeighbours);
+            search.collect(searched - first, candidates[searched - first]);
+            crowded = candidates[searched - first].size() > size_t(kMaxNeighbours);
         }
-        if (!crowded || !buildCellGrid(prims, first, end, t, options)) {
+        const bool grid = crowded && buildCellGrid(prims, first, end, t, options);
+        if (options.stop.raised()) {
+            return;
+        }
+        if (!grid) {
             for (size_t k = first; k < end; ++k) {
+                std::vector<Candidate>& list = candidates[k - first];
                 if (k >= searched) {
-                    search.collect(k - first, candidates[k]);
+                    search.collect(k - first, list);
                 }
-                keepNearest(candidates[k]);
-                for (size_t m = 0; m < candidates[k].size(); ++m) {
-                    t.neighbours[k * kMaxNeighbours + m] = candidates[k][m].index;
+                keepNearest(list);
+                for (size_t m = 0; m < list.size(); ++m) {
+                    t.neighbours[k * kMaxNeighbours + m] = list[m].index;
                 }
-                t.neighbourCount[k] = int32_t(candidates[k].size());
+                t.neighbourCount[k] = int32_t(list.size());
             }
-        }
-        for (size_t k = first; k < end; ++k) {
-            std::vector<Candidate>().swap(candidates[k]);
         }
         first = end;
     }
@@ -252,7 +271,6 @@ EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOu
         t.quadArea += double(std::max(b.umax - b.umin, 0.0f)) * double(std::max(b.vmax - b.vmin, 0.0f));
         writeInstance(prims[k], int32_t(k), b, &t.instances[k * kInstanceFloats]);
     }
-    return t;
 }
 
 } // namespace fx

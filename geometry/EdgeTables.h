@@ -30,8 +30,15 @@ std::pair<float, float> cornerExtents(const OutlinePrimitive& p, float inner, fl
 LocalBox initialBox(const OutlinePrimitive& p, const OutlineUnit& unit, float reachIn, float reachOut);
 
 // Quads, neighbour lists, cell grids, instance records and quad area for the given quantised reaches inside
-// and outside the outlines; reachOut is also every quad's reach outside.
+// and outside the outlines; reachOut is also every quad's reach outside. A raised stop ends the build at its
+// next unit or grid row: the tables it gives then are incomplete, to be dropped.
 EdgeTables buildEdgeTables(const UnitTables& units, float reachIn, float reachOut,
                            const CellGridOptions& options = {});
+
+// The same tables, rebuilt in place: the arrays keep the room they have, so that rebuilding into the tables
+// of an earlier build writes to memory already in use instead of fresh pages (a crowded build appends
+// millions of cell entries).
+void buildEdgeTables(const UnitTables& units, float reachIn, float reachOut, const CellGridOptions& options,
+                     EdgeTables& tables);
 
 } // namespace fx

@@ -15,9 +15,7 @@ float primitiveDistance(const OutlinePrimitive& p, Vec2 c) {
         return std::min(length(c - p.a), length(c - p.b));
     }
     const Vec2 ab = p.b - p.a;
-    const float l2 = std::max(dot(ab, ab), 1e-8f);
-    const float t = std::clamp(dot(c - p.a, ab) / l2, 0.0f, 1.0f);
-    return length(c - (p.a + ab * t));
+    return chordDistance(p.a, ab, chordLengthSquared(ab), c);
 }
 
 } // namespace fx

@@ -4,6 +4,7 @@
 #include "geometry/GeometryRequest.h"
 #include "geometry/Outline.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -77,6 +78,17 @@ struct UnitTables {
     std::vector<int32_t> boxUnit;              // unit of every outline box
     std::vector<float> unitTable;              // 1024 texels of (level, 0, 0, 0)
 };
+
+// Exact distance from c to the chord from a to a + ab; l2 = max(|ab|^2, 1e-8). Straight sections are measured
+// this way everywhere, so that every caller gets the same rounding.
+inline float chordDistance(Vec2 a, Vec2 ab, float l2, Vec2 c) {
+    const float t = std::clamp(dot(c - a, ab) / l2, 0.0f, 1.0f);
+    return length(c - (a + ab * t));
+}
+
+inline float chordLengthSquared(Vec2 ab) {
+    return std::max(dot(ab, ab), 1e-8f);
+}
 
 // Exact distance from c to the primitive (straight section or corner arc).
 float primitiveDistance(const OutlinePrimitive& p, Vec2 c);

@@ -1,14 +1,16 @@
 // Cell grids: sizing, the budget, complete cell lists, shrunk quads and the same tables for any thread count.
 #include "GeometryFixtures.h"
 
+#include "geometry/BoundingTree.h"
 #include "geometry/CellGrid.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <set>
+#include <thread>
 
 namespace fx {
 namespace {
@@ -24,6 +26,12 @@ EdgeTables emptyTables(size_t primitives) {
     t.neighbourCount.assign(primitives, 0);
     t.gridTable.assign(size_t(kGridTableFloats), 0.0f);
     return t;
+}
+
+CellGridOptions withThreads(int threads) {
+    CellGridOptions options;
+    options.threads = threads;
+    return options;
 }
 
 OutlinePrimitive horizontal(float x0, float x1, float y, int32_t unit = 0) {
@@ -142,7 +150,7 @@ std::unique_ptr<OutlineGeometry> crowdedGeometry(int threads, float radius = 0.0
     auto set = setOf({sliceFromPoints(wavyRing(700, 540, 420, 60, 256), 1080.0f),
                       sliceFromPoints(wavyRing(1600, 300, 150, 20, 200), 1080.0f)});
     auto geo = std::make_unique<OutlineGeometry>();
-    geo->setCellGridOptions({threads});
+    geo->setCellGridOptions(withThreads(threads));
     geo->refreshTables(r, set.get());
     return geo;
 }
@@ -222,7 +230,7 @@ TEST(CellGrid, PrimitiveExactlyAtTheLimitIsListed) {
     const std::vector<OutlinePrimitive> prims{horizontal(-7.5f, 8.5f, -0.03125f), far};
     EdgeTables t = emptyTables(2);
     t.boxes[0] = {7.5f, 27.5f, 0.03125f, 20.03125f}; // covers (0, 0) to (20, 20): cell (1, 1) centres at 0.5
-    ASSERT_TRUE(buildCellGrid(prims, 0, 2, t, {1}));
+    ASSERT_TRUE(buildCellGrid(prims, 0, 2, t, withThreads(1)));
     ASSERT_EQ(t.gridTable[0], -1.0f);
     ASSERT_EQ(t.gridTable[1], -1.0f);
     ASSERT_EQ(t.gridTable[2], 1.0f);
@@ -248,7 +256,7 @@ TEST(CellGrid, LimitFollowsThePreviousCell) {
     t.boxes[0] = {2.5f, 22.5f, -0.935810864f, 19.064189136f}; // covers (0, 0) to (20, 20)
     t.boxes[1] = {1, 1, 1, 1};
     t.boxes[2] = {1000, 1000, 0, 0};
-    ASSERT_TRUE(buildCellGrid(prims, 0, 3, t, {1}));
+    ASSERT_TRUE(buildCellGrid(prims, 0, 3, t, withThreads(1)));
     ASSERT_EQ(t.gridTable[0], -1.0f);
     ASSERT_EQ(t.gridTable[1], -1.0f);
     ASSERT_EQ(t.gridTable[2], 1.0f);
@@ -313,6 +321,185 @@ TEST(CellGrid, BudgetSpentFallsBackToNeighbourLists) {
         if (!grid) {
             EXPECT_EQ(e.neighbourCount[k], kMaxNeighbours) << k;
         }
+    }
+}
+
+// Rebuilding into tables that hold an earlier build (of other shapes, with or without grids) gives the
+// same tables as a fresh build: nothing of the earlier build survives.
+TEST(CellGrid, RebuildInPlaceMatchesAFreshBuild) {
+    const auto crowded = crowdedGeometry(2, 2.0f);
+    GeometryRequest r = viewRequest();
+    auto set = setOf({sliceFromPoints(test::rectPoints(100, 100, 300, 200), 1080.0f),
+                      sliceFromPoints(test::starPoints(900, 500, 50, 120, 12), 1080.0f)});
+    OutlineGeometry plain;
+    plain.refreshTables(r, set.get());
+    ASSERT_EQ(plain.edges().gridUnits, 0);
+    const float crowdedIn = quantiseReach(200.0f), crowdedOut = quantiseReach(30.0f);
+    const float plainIn = quantiseReach(r.reachInside), plainOut = quantiseReach(r.reachOutside);
+
+    auto expectSame = [](const EdgeTables& a, const EdgeTables& b) {
+        EXPECT_EQ(a.neighbours, b.neighbours);
+        EXPECT_EQ(a.neighbourCount, b.neighbourCount);
+        EXPECT_EQ(a.gridTable, b.gridTable);
+        EXPECT_EQ(a.cells, b.cells);
+        EXPECT_EQ(a.list, b.list);
+        EXPECT_EQ(a.instances, b.instances);
+        EXPECT_EQ(a.gridUnits, b.gridUnits);
+        EXPECT_EQ(a.quadArea, b.quadArea);
+    };
+    EdgeTables tables;
+    buildEdgeTables(crowded->units(), crowdedIn, crowdedOut, withThreads(2), tables);
+    expectSame(tables, crowded->edges());
+    buildEdgeTables(plain.units(), plainIn, plainOut, withThreads(2), tables);
+    expectSame(tables, plain.edges());
+    buildEdgeTables(crowded->units(), crowdedIn, crowdedOut, withThreads(1), tables);
+    expectSame(tables, crowded->edges());
+}
+
+// Three teeth 10 px wide and 10 px apart: narrow concave slots.
+std::vector<Vec2> combPoints() {
+    std::vector<Vec2> pts{{10, 10}, {110, 10}};
+    for (float x = 110; x > 60; x -= 20) {
+        pts.insert(pts.end(), {{x, 90}, {x - 10, 90}, {x - 10, 30}, {x - 20, 30}});
+    }
+    pts.push_back({10, 30});
+    return pts;
+}
+
+struct ReferenceCase {
+    const char* name;
+    std::vector<Vec2> points;
+    float cornerRadius;
+    int threads;
+};
+
+const ReferenceCase kReferenceCases[] = {
+    {"WavyRing", wavyRing(60, 60, 40, 12, 96), 0.0f, 1},
+    {"WavyRingInBands", wavyRing(60, 60, 40, 12, 96), 0.0f, 2},
+    {"RoundedStar", test::starPoints(60, 60, 22, 48, 24), 3.0f, 2},
+    {"RoundedComb", combPoints(), 2.5f, 2},
+};
+
+class CellListReference : public ::testing::TestWithParam<ReferenceCase> {};
+
+// Every cell of a small crowded unit against a brute-force reading of the rule: the primitives within the
+// cell diagonal (plus 0.05 px) of the nearest one at the cell centre, in the order of the bounding tree's
+// index array (the order a depth first walk meets them). Cells where a primitive lies within rounding of
+// that threshold are skipped, since there the exact float limits decide.
+TEST_P(CellListReference, EveryCellAsTheRuleGivesIt) {
+    const ReferenceCase& c = GetParam();
+    GeometryRequest r = viewRequest(200, 150);
+    r.reachInside = 60.0f;
+    r.reachOutside = 8.0f;
+    r.cornerRadius = c.cornerRadius;
+    auto set = setOf({sliceFromPoints(c.points, 150.0f)});
+    OutlineGeometry geo;
+    geo.setCellGridOptions(withThreads(c.threads));
+    geo.refreshTables(r, set.get());
+    const EdgeTables& e = geo.edges();
+    const auto& prims = geo.units().primitives;
+    ASSERT_EQ(e.gridUnits, 1);
+
+    std::vector<Bounds> bounds;
+    for (const OutlinePrimitive& p : prims) {
+        bounds.push_back({std::min(p.a.x, p.b.x) - p.bulge, std::min(p.a.y, p.b.y) - p.bulge,
+                          std::max(p.a.x, p.b.x) + p.bulge, std::max(p.a.y, p.b.y) + p.bulge});
+    }
+    const BoundingTree tree = buildBoundingTree(bounds);
+    std::vector<size_t> place(prims.size());
+    for (size_t i = 0; i < tree.index.size(); ++i) {
+        place[size_t(tree.index[i])] = i;
+    }
+
+    const float* g = &e.gridTable[0];
+    const double cell = 1.0 / double(g[2]);
+    const int nx = int(g[3]), ny = int(g[4]);
+    const double margin = 2.0 * 0.70710677 * cell + 0.05;
+    int checked = 0;
+    for (int cy = 0; cy < ny; ++cy) {
+        for (int cx = 0; cx < nx; ++cx) {
+            const Vec2 centre{float(double(g[0]) + (cx + 0.5) * cell),
+                              float(double(g[1]) + (cy + 0.5) * cell)};
+            std::vector<double> d(prims.size());
+            double nearest = 1e30;
+            for (size_t k = 0; k < prims.size(); ++k) {
+                d[k] = primitiveDistance(prims[k], centre);
+                nearest = std::min(nearest, d[k]);
+            }
+            std::vector<int32_t> expected;
+            bool ambiguous = false;
+            for (size_t i = 0; i < tree.index.size(); ++i) {
+                const size_t k = size_t(tree.index[i]);
+                ambiguous = ambiguous || std::fabs(d[k] - (nearest + margin)) < 1e-3;
+                if (d[k] <= nearest + margin) {
+                    expected.push_back(int32_t(k));
+                }
+            }
+            if (ambiguous) {
+                continue;
+            }
+            const size_t ci = size_t(g[5]) + size_t(cy * nx + cx);
+            std::vector<int32_t> listed;
+            for (int q = 0; q < int(e.cells[2 * ci + 1]); ++q) {
+                listed.push_back(int32_t(e.list[size_t(e.cells[2 * ci]) + size_t(q)]));
+            }
+            ASSERT_EQ(listed, expected) << "cell " << cx << ", " << cy;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, nx * ny / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(CellGrid, CellListReference, ::testing::ValuesIn(kReferenceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop raised before the build: the grid declines and leaves the tables as they were, and the second
+// stage gives up at its first unit.
+TEST(CellGridStop, RaisedBeforeTheBuild) {
+    std::atomic<bool> flag{true};
+    CellGridOptions options;
+    options.threads = 2;
+    options.stop = BuildStop(&flag);
+    const std::vector<OutlinePrimitive> prims{horizontal(10, 210, 20)};
+    EdgeTables t = emptyTables(1);
+    t.boxes[0] = {0, 200, 0, 150};
+    EXPECT_FALSE(buildCellGrid(prims, 0, 1, t, options));
+    EXPECT_EQ(t.gridUnits, 0);
+    EXPECT_TRUE(t.cells.empty());
+    EXPECT_TRUE(t.list.empty());
+    EXPECT_EQ(t.boxes[0].umax, 200.0f);
+    EXPECT_EQ(t.gridTable[2], 0.0f);
+
+    const auto geo = crowdedGeometry(1);
+    const EdgeTables stopped =
+        buildEdgeTables(geo->units(), quantiseReach(200.0f), quantiseReach(30.0f), options);
+    EXPECT_EQ(stopped.gridUnits, 0);
+    EXPECT_TRUE(stopped.list.empty());
+}
+
+// A stop raised by another thread while the bands run ends the build early without harm; a stop that is
+// never raised changes nothing.
+TEST(CellGridStop, RaisedWhileBuilding) {
+    const auto geo = crowdedGeometry(2);
+    const UnitTables& units = geo->units();
+    const float reachIn = quantiseReach(200.0f), reachOut = quantiseReach(30.0f);
+    for (int threads : {1, 2, 8}) {
+        std::atomic<bool> flag{false};
+        CellGridOptions options;
+        options.threads = threads;
+        options.stop = BuildStop(&flag);
+        std::thread raiser([&flag] { flag.store(true); });
+        const EdgeTables stopped = buildEdgeTables(units, reachIn, reachOut, options);
+        raiser.join();
+        EXPECT_LE(stopped.gridUnits, geo->edges().gridUnits) << threads;
+        EXPECT_LE(stopped.list.size(), geo->edges().list.size()) << threads;
+
+        std::atomic<bool> never{false};
+        options.stop = BuildStop(&never);
+        const EdgeTables full = buildEdgeTables(units, reachIn, reachOut, options);
+        EXPECT_EQ(full.cells, geo->edges().cells) << threads;
+        EXPECT_EQ(full.list, geo->edges().list) << threads;
+        EXPECT_EQ(full.instances, geo->edges().instances) << threads;
     }
 }
 
