@@ -149,7 +149,7 @@ void GeometryWorker::State::build(std::unique_lock<std::mutex>& guard, const std
         const unsigned ran = slot->work.refreshTables(request, set.get(), BuildStop(&slot->stop));
         stopped = (ran & kBuildStopped) != 0;
         if (!stopped) {
-            made = std::make_shared<const OutlineGeometry>(slot->work); // shares the stage results
+            made = slot->work.snapshot();
         }
     } catch (...) {
         // Out of memory, most likely: the tables stay as they were, and the request counts as answered by

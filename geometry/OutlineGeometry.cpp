@@ -64,6 +64,7 @@ void OutlineGeometry::clear() {
     outlines_ = emptyStage<OutlineStage>();
     edges_ = emptyStage<EdgeTables>();
     texture_ = emptyStage<EdgeTexture>();
+    spareEdges_.reset();
     resetKeys();
 }
 
@@ -74,6 +75,12 @@ unsigned OutlineGeometry::stagesChangedSince(const OutlineGeometry* older) const
     return (outlines_ != older->outlines_ ? kStageOutlines : 0u) |
            (edges_ != older->edges_ ? kStageEdgeTables : 0u) |
            (texture_ != older->texture_ ? kStageEdgeTexture : 0u);
+}
+
+std::shared_ptr<const OutlineGeometry> OutlineGeometry::snapshot() const {
+    auto copy = std::make_shared<OutlineGeometry>(*this);
+    copy->spareEdges_.reset();
+    return copy;
 }
 
 unsigned OutlineGeometry::refreshTables(const GeometryRequest& request, const SliceSet* set, BuildStop stop) {
@@ -115,7 +122,17 @@ unsigned OutlineGeometry::refreshTables(const GeometryRequest& request, const Sl
         }
         CellGridOptions options = gridOptions_;
         options.stop = stop;
-        edges = std::make_shared<const EdgeTables>(buildEdgeTables(outlines->units, reachIn, reachOut, options));
+        // The spare is ours alone once its count is 1: no other holder is left to copy it.
+        std::shared_ptr<EdgeTables> into = spareEdges_ && spareEdges_.use_count() == 1
+                                               ? std::const_pointer_cast<EdgeTables>(std::move(spareEdges_))
+                                               : std::make_shared<EdgeTables>();
+        spareEdges_.reset();
+        buildEdgeTables(outlines->units, reachIn, reachOut, options, *into);
+        if (stop.raised()) {
+            spareEdges_ = std::move(into);
+            return kBuildStopped;
+        }
+        edges = std::move(into);
         ran |= kStageEdgeTables;
     }
     keys[2] = patternKey(request.period, request.countMode);
@@ -133,6 +150,9 @@ unsigned OutlineGeometry::refreshTables(const GeometryRequest& request, const Sl
     }
 
     outlines_ = std::move(outlines);
+    if (edges != edges_ && edges_ != emptyStage<EdgeTables>()) {
+        spareEdges_ = std::move(edges_);
+    }
     edges_ = std::move(edges);
     texture_ = std::move(texture);
     for (int k = 0; k < 3; ++k) {

@@ -80,6 +80,10 @@ public:
     // these tables has to replace.
     unsigned stagesChangedSince(const OutlineGeometry* older) const;
 
+    // A copy for another thread to read: it shares every stage result, and none of the room kept for the
+    // next refresh.
+    std::shared_ptr<const OutlineGeometry> snapshot() const;
+
 private:
     std::string keys_[3];
     GeometryRequest lastRequest_;
@@ -92,6 +96,9 @@ private:
     std::shared_ptr<const OutlineStage> outlines_;
     std::shared_ptr<const EdgeTables> edges_;
     std::shared_ptr<const EdgeTexture> texture_;
+    // Second-stage tables a refresh replaced, rebuilt into by a later one once nothing else holds them: a
+    // crowded build fills tens of megabytes, and memory already in use is much faster to write than fresh.
+    std::shared_ptr<const EdgeTables> spareEdges_;
 };
 
 } // namespace fx
