@@ -61,8 +61,9 @@ struct Grid {
     float margin = 0.0f; // a cell's diagonal plus the slack
 };
 
-// What one band makes. A grid built on the calling thread alone appends its cells and entries straight to the
-// tables; bands beside other bands keep their own, merged after the join.
+// What one band makes. The first band, on the calling thread, appends its cells and entries straight to the
+// tables when they have room for the grid (or it is the only band); other bands keep their own, merged after
+// the join.
 struct BandOutput {
     std::exception_ptr failure;    // what stopped a band on its own thread, handed on after the join
     OwnerTables* tables = nullptr; // the tables to append to directly, or null
@@ -392,9 +393,12 @@ template <class T> void reserveMore(std::vector<T>& v, size_t more) {
 }
 
 // Runs the bands, on up to kMaxThreads threads for a large grid; every band's reason for failing is kept
-// until all are joined, then the first is thrown.
+// until all are joined, then the first is thrown. When the tables already have room for the grid, the first
+// band, on the calling thread, appends straight to them and only the later bands' output is merged after the
+// join; otherwise the second band's thread first makes that room (fresh pages cost a fault each on first
+// touch) while the first band runs into its own output.
 std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const CellGridOptions& options,
-                                 OwnerTables& tables, const std::function<void()>& makeRoom) {
+                                 OwnerTables& tables, bool roomMade, const std::function<void()>& makeRoom) {
     int threads = 1;
     if (cellCount > kCellsPerThread) {
         const int wanted = options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency());
@@ -402,14 +406,13 @@ std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const C
     }
     threads = std::min(threads, shared.grid.rows);
     std::vector<BandOutput> bands(static_cast<size_t>(threads));
-    if (threads == 1) {
+    if (threads == 1 || roomMade) {
         bands[0].tables = &tables;
     }
     auto bandRows = [&](int t) { return int32_t(int64_t(shared.grid.rows) * t / threads); };
     auto runOne = [&shared, &bands, &bandRows, &makeRoom](int t) {
         try {
-            // The second band's thread first makes the tables' room, while the first band runs.
-            if (t == 1) {
+            if (t == 1 && bands[0].tables == nullptr) {
                 makeRoom();
             }
             Band(shared, bands[size_t(t)]).run(bandRows(t), bandRows(t + 1));
@@ -444,19 +447,26 @@ std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const C
     return bands;
 }
 
-// Appends the bands' own cells and entries to the tables, in band order, over any room made for them.
+// Appends the bands' own cells and entries to the tables in band order, after the first band's when that
+// one appended straight to them, else over any room made for the grid.
 void appendBands(const std::vector<BandOutput>& bands, size_t cellsBefore, size_t listBefore,
                  OwnerTables& tables) {
-    size_t cellFloats = 0, entries = 0;
-    for (const BandOutput& band : bands) {
-        cellFloats += band.cells.size();
-        entries += band.entries.size();
+    const size_t firstOwn = bands[0].tables != nullptr ? 1 : 0;
+    if (firstOwn == 0) {
+        tables.cells.resize(2 * cellsBefore);
+        tables.list.resize(listBefore);
     }
-    tables.cells.resize(2 * cellsBefore + cellFloats);
-    tables.list.resize(listBefore);
+    size_t cellFloats = 0, entries = 0;
+    for (size_t b = firstOwn; b < bands.size(); ++b) {
+        cellFloats += bands[b].cells.size();
+        entries += bands[b].entries.size();
+    }
+    const size_t cellsEnd = tables.cells.size();
+    tables.cells.resize(cellsEnd + cellFloats);
     reserveMore(tables.list, entries);
-    float* cells = tables.cells.data() + 2 * cellsBefore;
-    for (const BandOutput& band : bands) {
+    float* cells = tables.cells.data() + cellsEnd;
+    for (size_t b = firstOwn; b < bands.size(); ++b) {
+        const BandOutput& band = bands[b];
         const int32_t offset = int32_t(tables.list.size());
         for (size_t i = 0; i < band.cells.size(); i += 2) {
             *cells++ = float(band.cells[i] + offset);
@@ -547,33 +557,29 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
     if (tables.cells.capacity() < 2 * kCellBudget) {
         tables.cells.reserve(2 * kCellBudget);
     }
-    // Fresh pages cost a fault each on first touch, and a crowded build appends millions of entries. With
-    // helper threads, the second band's thread first touches the room the grid will take (its cells, and its
-    // entries at the density of the grids so far) while the first band runs, so that the merge after the
-    // join writes to touched pages.
-    auto makeRoom = [&tables, cellsBefore, cellCount, listBefore] {
+    // Room for the grid's entries at the density of the grids so far.
+    const size_t perCell = cellsBefore > 0 ? listBefore / cellsBefore + 1 : 8;
+    const size_t listRoom = listBefore + perCell * cellCount;
+    auto makeRoom = [&tables, cellsBefore, cellCount, listRoom] {
         tables.cells.resize(2 * (cellsBefore + cellCount));
-        const size_t perCell = cellsBefore > 0 ? listBefore / cellsBefore + 1 : 8;
-        tables.list.resize(listBefore + perCell * cellCount);
+        tables.list.resize(listRoom);
     };
     std::vector<BandOutput> bands;
     try {
-        bands = runBands(shared, cellCount, options, tables, makeRoom);
+        bands = runBands(shared, cellCount, options, tables, tables.list.capacity() >= listRoom, makeRoom);
     } catch (...) {
         tables.cells.resize(2 * cellsBefore);
         tables.list.resize(listBefore);
         throw;
     }
     if (options.stop.raised()) {
-        // The bands stopped part way: what they appended and the room made for the grid go again.
+        // The bands stopped part way: what they appended and any room made for the grid go again.
         tables.cells.resize(2 * cellsBefore);
         tables.list.resize(listBefore);
         return false;
     }
 
-    if (bands[0].tables == nullptr) {
-        appendBands(bands, cellsBefore, listBefore, tables);
-    }
+    appendBands(bands, cellsBefore, listBefore, tables);
     shrinkQuads(combineExtents(bands, n), first, n, tables);
     writeGridRecord(grid, cellsBefore, &tables.gridTable[kGridRecordFloats * size_t(prims[first].unit)]);
     tables.gridUnits += 1;
