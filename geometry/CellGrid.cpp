@@ -79,6 +79,7 @@ struct Shared {
     const Grid& grid;
     int32_t first; // index of the unit's first primitive in the whole list
     BuildStop stop;
+    size_t entriesPerCell; // expected, at the density of the grids so far
 };
 
 struct Found {
@@ -166,7 +167,9 @@ public:
 
     void run(int32_t rowBegin, int32_t rowEnd) {
         if (out_.tables == nullptr) {
-            out_.cells.reserve(size_t(rowEnd - rowBegin) * size_t(s_.grid.columns) * 2);
+            const size_t cells = size_t(rowEnd - rowBegin) * size_t(s_.grid.columns);
+            out_.cells.reserve(cells * 2);
+            out_.entries.reserve(cells * s_.entriesPerCell);
         }
         int32_t rowHint = -1; // nearest of the first cell of the previous row
         for (int32_t y = rowBegin; y < rowEnd && !s_.stop.raised(); ++y) {
@@ -280,19 +283,14 @@ private:
             }
         }
         const float keep = best.d + s_.grid.margin;
-        if (listed_.size() < found_.size()) {
-            listed_.resize(found_.size());
-        }
-        int32_t count = 0;
         for (const Found& f : found_) {
             if (f.d > keep) {
                 continue;
             }
-            listed_[size_t(count++)] = float(s_.first + f.local);
+            list.push_back(float(s_.first + f.local));
             widenExtents(f.local, c);
         }
-        list.insert(list.end(), listed_.begin(), listed_.begin() + count);
-        addCell(start, count);
+        addCell(start, int32_t(list.size()) - start);
         return best.local;
     }
 
@@ -326,7 +324,6 @@ private:
     std::vector<Met> walked_; // the run's shared walk
     std::vector<Met> own_;    // a cell's own walk
     std::vector<Found> found_;
-    std::vector<float> listed_; // room for a cell's entries
 };
 
 // Chord frames of the unit's primitives; the cell's half extent along them comes with the grid.
@@ -550,15 +547,15 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
         const Vec2 ab = p.b - p.a;
         slots[i] = {bounds[size_t(local)], p.a, ab, chordLengthSquared(ab), local, p.isArc ? &p : nullptr};
     }
-    const Shared shared{work, slots, tree, grid, int32_t(first), options.stop};
     const size_t listBefore = tables.list.size();
+    // Room for the grid's entries at the density of the grids so far.
+    const size_t perCell = cellsBefore > 0 ? listBefore / cellsBefore + 1 : 8;
+    const Shared shared{work, slots, tree, grid, int32_t(first), options.stop, perCell};
     // Room for the whole budget at once: the cell array never moves while grids are appended (pages that
     // are never written cost nothing).
     if (tables.cells.capacity() < 2 * kCellBudget) {
         tables.cells.reserve(2 * kCellBudget);
     }
-    // Room for the grid's entries at the density of the grids so far.
-    const size_t perCell = cellsBefore > 0 ? listBefore / cellsBefore + 1 : 8;
     const size_t listRoom = listBefore + perCell * cellCount;
     auto makeRoom = [&tables, cellsBefore, cellCount, listRoom] {
         tables.cells.resize(2 * (cellsBefore + cellCount));
