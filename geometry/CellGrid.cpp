@@ -255,35 +255,45 @@ private:
     // nearest; widens their extents by the cell. Gives the nearest (unit-local index), -1 when none is
     // listed.
     int32_t listCell(Vec2 c, float limit, float limitSquared, const std::vector<Met>& met) {
-        found_.clear();
+        // Both filters keep every candidate's slot and move on past the kept ones only, without a branch on
+        // the outcome: which slots pass is close to random from one to the next.
+        if (near_.size() < met.size()) {
+            near_.resize(met.size());
+            found_.resize(met.size());
+        }
+        size_t nearCount = 0;
         for (const Met& m : met) {
             // The squared distance from c to the slot's bounds, as distanceSquaredToBounds gives it. A
             // primitive exactly at the limit belongs to the cell; squareWithin keeps the test the comparison
             // of distances it stands for.
             const float dx = std::max(std::max(c.x - m.maxX, m.minX - c.x), 0.0f);
-            if (dx * dx + m.dySquared > limitSquared) {
-                continue;
-            }
-            const Slot& slot = s_.slots[size_t(m.slot)];
+            near_[nearCount] = m.slot;
+            nearCount += dx * dx + m.dySquared > limitSquared ? 0 : 1;
+        }
+        size_t foundCount = 0;
+        for (size_t k = 0; k < nearCount; ++k) {
+            const Slot& slot = s_.slots[size_t(near_[k])];
             const float d = slotDistance(slot, c);
-            if (d <= limit) {
-                found_.push_back({d, slot.local});
-            }
+            found_[foundCount] = {d, slot.local};
+            foundCount += d <= limit ? 1 : 0;
         }
         std::vector<float>& list = out_.tables != nullptr ? out_.tables->list : out_.entries;
         const int32_t start = int32_t(list.size());
-        if (found_.empty()) {
+        if (foundCount == 0) {
             addCell(start, 0);
             return -1;
         }
-        Found best = found_[0];
-        for (const Found& f : found_) {
+        const Found* const found = found_.data();
+        Found best = found[0];
+        for (size_t k = 1; k < foundCount; ++k) {
+            const Found& f = found[k];
             if (f.d < best.d || (f.d == best.d && f.local < best.local)) {
                 best = f;
             }
         }
         const float keep = best.d + s_.grid.margin;
-        for (const Found& f : found_) {
+        for (size_t k = 0; k < foundCount; ++k) {
+            const Found& f = found[k];
             if (f.d > keep) {
                 continue;
             }
@@ -323,7 +333,8 @@ private:
     int32_t runHint_ = -1;    // the hint the run's limits were measured from
     std::vector<Met> walked_; // the run's shared walk
     std::vector<Met> own_;    // a cell's own walk
-    std::vector<Found> found_;
+    std::vector<int32_t> near_; // a cell's slots within its limit by their bounds
+    std::vector<Found> found_;  // and of those, within it by their distance
 };
 
 // Chord frames of the unit's primitives; the cell's half extent along them comes with the grid.
