@@ -171,6 +171,8 @@ public:
             out_.cells.reserve(cells * 2);
             out_.entries.reserve(cells * s_.entriesPerCell);
         }
+        rowCounts_.resize(size_t(s_.grid.columns));
+        rowEntries_.resize(size_t(s_.grid.columns) * s_.entriesPerCell);
         int32_t rowHint = -1; // nearest of the first cell of the previous row
         for (int32_t y = rowBegin; y < rowEnd && !s_.stop.raised(); ++y) {
             int32_t hint = rowHint; // nearest of the cell before, -1 when it listed none
@@ -192,12 +194,13 @@ public:
                         walk(Bounds{c.x, c.y, c.x, c.y}, limitSquared, own_);
                         met = &own_;
                     }
-                    hint = listCell(c, limit, limitSquared, *met);
+                    hint = listCell(c, x0 + r, limit, limitSquared, *met);
                     if (x0 + r == 0) {
                         rowHint = hint;
                     }
                 }
             }
+            appendRow();
         }
     }
 
@@ -251,10 +254,10 @@ private:
         }
     }
 
-    // Appends the cell at c: of the walked primitives, those within `limit` and within the margin of the
-    // nearest; widens their extents by the cell. Gives the nearest (unit-local index), -1 when none is
-    // listed.
-    int32_t listCell(Vec2 c, float limit, float limitSquared, const std::vector<Met>& met) {
+    // Lists the cell at c, column x of the row: of the walked primitives, those within `limit` and within the
+    // margin of the nearest; widens their extents by the cell. Gives the nearest (unit-local index), -1 when
+    // none is listed.
+    int32_t listCell(Vec2 c, int32_t x, float limit, float limitSquared, const std::vector<Met>& met) {
         // Both filters keep every candidate's slot and move on past the kept ones only, without a branch on
         // the outcome: which slots pass is close to random from one to the next.
         if (near_.size() < met.size()) {
@@ -277,10 +280,8 @@ private:
             found_[foundCount] = {d, slot.local};
             foundCount += d <= limit ? 1 : 0;
         }
-        std::vector<float>& list = out_.tables != nullptr ? out_.tables->list : out_.entries;
-        const int32_t start = int32_t(list.size());
+        rowCounts_[size_t(x)] = 0;
         if (foundCount == 0) {
-            addCell(start, 0);
             return -1;
         }
         const Found* const found = found_.data();
@@ -292,26 +293,51 @@ private:
             }
         }
         const float keep = best.d + s_.grid.margin;
+        if (rowEntries_.size() < rowEntryCount_ + foundCount) {
+            rowEntries_.resize(2 * (rowEntryCount_ + foundCount));
+        }
+        float* const entries = rowEntries_.data() + rowEntryCount_;
+        int32_t count = 0;
         for (size_t k = 0; k < foundCount; ++k) {
             const Found& f = found[k];
             if (f.d > keep) {
                 continue;
             }
-            list.push_back(float(s_.first + f.local));
+            entries[count++] = float(s_.first + f.local);
             widenExtents(f.local, c);
         }
-        addCell(start, int32_t(list.size()) - start);
+        rowCounts_[size_t(x)] = count;
+        rowEntryCount_ += size_t(count);
         return best.local;
     }
 
-    void addCell(int32_t start, int32_t count) {
+    // Appends the row's cells and entries to the output: the tables' cells as floats with the first entry's
+    // place in the whole list, the band's own relative to its entries.
+    void appendRow() {
+        std::vector<float>& list = out_.tables != nullptr ? out_.tables->list : out_.entries;
+        int32_t start = int32_t(list.size());
+        list.insert(list.end(), rowEntries_.begin(), rowEntries_.begin() + long(rowEntryCount_));
+        rowEntryCount_ = 0;
+        const size_t columns = rowCounts_.size();
         if (out_.tables != nullptr) {
-            out_.tables->cells.push_back(float(start));
-            out_.tables->cells.push_back(float(count));
+            std::vector<float>& cells = out_.tables->cells;
+            cells.resize(cells.size() + 2 * columns);
+            float* out = cells.data() + cells.size() - 2 * columns;
+            for (size_t x = 0; x < columns; ++x) {
+                *out++ = float(start);
+                *out++ = float(rowCounts_[x]);
+                start += rowCounts_[x];
+            }
             return;
         }
-        out_.cells.push_back(start);
-        out_.cells.push_back(count);
+        std::vector<int32_t>& cells = out_.cells;
+        cells.resize(cells.size() + 2 * columns);
+        int32_t* out = cells.data() + cells.size() - 2 * columns;
+        for (size_t x = 0; x < columns; ++x) {
+            *out++ = start;
+            *out++ = rowCounts_[x];
+            start += rowCounts_[x];
+        }
     }
 
     // The primitive may win a pixel of the cell at c: its quad must cover the whole cell.
@@ -335,6 +361,9 @@ private:
     std::vector<Met> own_;    // a cell's own walk
     std::vector<int32_t> near_; // a cell's slots within its limit by their bounds
     std::vector<Found> found_;  // and of those, within it by their distance
+    std::vector<int32_t> rowCounts_; // per cell of the row: how many entries it lists
+    std::vector<float> rowEntries_;  // the row's entries, appended to the output at the row's end
+    size_t rowEntryCount_ = 0;
 };
 
 // Chord frames of the unit's primitives; the cell's half extent along them comes with the grid.
