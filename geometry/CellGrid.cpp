@@ -172,11 +172,15 @@ public:
             out_.entries.reserve(cells * s_.entriesPerCell);
         }
         rowCounts_.resize(size_t(s_.grid.columns));
+        rowFirst_.resize(s_.work.size());
+        rowLast_.resize(s_.work.size());
+        rowOf_.assign(s_.work.size(), -1);
         rowEntries_.resize(size_t(s_.grid.columns) * s_.entriesPerCell);
         int32_t rowHint = -1; // nearest of the first cell of the previous row
         for (int32_t y = rowBegin; y < rowEnd && !s_.stop.raised(); ++y) {
             int32_t hint = rowHint; // nearest of the cell before, -1 when it listed none
             const float cy = float(double(s_.grid.origin.y) + (y + 0.5) * s_.grid.cell);
+            row_ = y;
             for (int32_t x0 = 0; x0 < s_.grid.columns; x0 += kRunLength) {
                 const int32_t runLength = std::min(kRunLength, s_.grid.columns - x0);
                 const float widest = walkRun(x0, runLength, cy, hint);
@@ -200,6 +204,7 @@ public:
                     }
                 }
             }
+            widenRow(cy);
             appendRow();
         }
     }
@@ -216,7 +221,7 @@ private:
     float walkRun(int32_t x0, int32_t runLength, float cy, int32_t hint) {
         float widest = 0.0f;
         for (int32_t r = 0; r < runLength; ++r) {
-            const Vec2 c{float(double(s_.grid.origin.x) + (x0 + r + 0.5) * s_.grid.cell), cy};
+            const Vec2 c{centreX(x0 + r), cy};
             centres_[r] = c;
             limits_[r] = distanceFrom(hint, c) + s_.grid.margin;
             widest = std::max(widest, limits_[r]);
@@ -304,7 +309,7 @@ private:
                 continue;
             }
             entries[count++] = float(s_.first + f.local);
-            widenExtents(f.local, c);
+            listedAt(f.local, x, c);
         }
         rowCounts_[size_t(x)] = count;
         rowEntryCount_ += size_t(count);
@@ -340,6 +345,38 @@ private:
         }
     }
 
+    float centreX(int32_t x) const { return float(double(s_.grid.origin.x) + (x + 0.5) * s_.grid.cell); }
+
+    // A primitive listed in column x of the row. Along a row, a primitive's position in its chord frame is
+    // monotonic in x, even as rounded: its extents over the row's cells are those of the first and last cell
+    // that list it, widened once at the row's end. A primitive without a direction (no half extent) widens at
+    // once, since its positions are zeros whose signs depend on the order.
+    void listedAt(int32_t local, int32_t x, Vec2 c) {
+        if (!(s_.work[size_t(local)].halfCell > 0.0f)) {
+            widenExtents(local, c);
+            return;
+        }
+        const size_t i = size_t(local);
+        if (rowOf_[i] != row_) {
+            rowOf_[i] = row_;
+            rowFirst_[i] = x;
+            rowListed_.push_back(local);
+        }
+        rowLast_[i] = x;
+    }
+
+    // Widens the extents of the primitives the row listed by its first and last cell listing each.
+    void widenRow(float cy) {
+        for (const int32_t local : rowListed_) {
+            const size_t i = size_t(local);
+            widenExtents(local, {centreX(rowFirst_[i]), cy});
+            if (rowLast_[i] != rowFirst_[i]) {
+                widenExtents(local, {centreX(rowLast_[i]), cy});
+            }
+        }
+        rowListed_.clear();
+    }
+
     // The primitive may win a pixel of the cell at c: its quad must cover the whole cell.
     void widenExtents(int32_t local, Vec2 c) {
         const Work& w = s_.work[size_t(local)];
@@ -364,6 +401,11 @@ private:
     std::vector<int32_t> rowCounts_; // per cell of the row: how many entries it lists
     std::vector<float> rowEntries_;  // the row's entries, appended to the output at the row's end
     size_t rowEntryCount_ = 0;
+    int32_t row_ = -1;
+    std::vector<int32_t> rowOf_;     // per primitive: the last row that listed it
+    std::vector<int32_t> rowFirst_;  // and the first and last column of that row that did
+    std::vector<int32_t> rowLast_;
+    std::vector<int32_t> rowListed_; // the primitives the current row listed
 };
 
 // Chord frames of the unit's primitives; the cell's half extent along them comes with the grid.
