@@ -96,6 +96,12 @@ struct Met {
     float dySquared;
 };
 
+// The slots a walk met, in its first `count` places.
+struct Walked {
+    std::vector<Met> met;
+    size_t count = 0;
+};
+
 // Four floats per primitive, each extent empty until a cell widens it.
 std::vector<float> emptyExtents(size_t n) {
     std::vector<float> extents(4 * n);
@@ -193,7 +199,7 @@ public:
                                             ? limits_[r]
                                             : distanceFrom(hint, c) + s_.grid.margin;
                     const float limitSquared = squareWithin(limit);
-                    const std::vector<Met>* met = &walked_;
+                    const Walked* met = &walked_;
                     if (limit > widest) {
                         walk(Bounds{c.x, c.y, c.x, c.y}, limitSquared, own_);
                         met = &own_;
@@ -233,8 +239,13 @@ private:
 
     // Depth first, in tree order: the slots whose bounds lie within the reach (given as squareWithin of it)
     // of the region.
-    void walk(const Bounds& region, float reachSquared, std::vector<Met>& into) {
-        into.clear();
+    void walk(const Bounds& region, float reachSquared, Walked& into) {
+        // Room for every slot, so that a leaf's slots are kept without a branch on each outcome.
+        if (into.met.size() < s_.slots.size()) {
+            into.met.resize(s_.slots.size());
+        }
+        Met* const met = into.met.data();
+        size_t count = 0;
         // The tree is balanced (median splits), so its depth stays far below this for any unit.
         int32_t stack[128];
         int top = 0;
@@ -251,26 +262,27 @@ private:
             }
             for (int32_t i = node.first; i < node.first + node.count; ++i) {
                 const Bounds& b = s_.slots[size_t(i)].bounds;
-                if (!(distanceSquaredBetween(region, b) > reachSquared)) {
-                    const float dy = std::max(std::max(region.minY - b.maxY, b.minY - region.minY), 0.0f);
-                    into.push_back({i, b.minX, b.maxX, dy * dy});
-                }
+                const float dy = std::max(std::max(region.minY - b.maxY, b.minY - region.minY), 0.0f);
+                met[count] = {i, b.minX, b.maxX, dy * dy};
+                count += distanceSquaredBetween(region, b) > reachSquared ? 0 : 1;
             }
         }
+        into.count = count;
     }
 
     // Lists the cell at c, column x of the row: of the walked primitives, those within `limit` and within the
     // margin of the nearest; widens their extents by the cell. Gives the nearest (unit-local index), -1 when
     // none is listed.
-    int32_t listCell(Vec2 c, int32_t x, float limit, float limitSquared, const std::vector<Met>& met) {
+    int32_t listCell(Vec2 c, int32_t x, float limit, float limitSquared, const Walked& walked) {
         // Both filters keep every candidate's slot and move on past the kept ones only, without a branch on
         // the outcome: which slots pass is close to random from one to the next.
-        if (near_.size() < met.size()) {
-            near_.resize(met.size());
-            found_.resize(met.size());
+        if (near_.size() < walked.count) {
+            near_.resize(walked.count);
+            found_.resize(walked.count);
         }
         size_t nearCount = 0;
-        for (const Met& m : met) {
+        for (size_t k = 0; k < walked.count; ++k) {
+            const Met& m = walked.met[k];
             // The squared distance from c to the slot's bounds, as distanceSquaredToBounds gives it. A
             // primitive exactly at the limit belongs to the cell; squareWithin keeps the test the comparison
             // of distances it stands for.
@@ -394,8 +406,8 @@ private:
     Vec2 centres_[kRunLength];
     float limits_[kRunLength];
     int32_t runHint_ = -1;    // the hint the run's limits were measured from
-    std::vector<Met> walked_; // the run's shared walk
-    std::vector<Met> own_;    // a cell's own walk
+    Walked walked_; // the run's shared walk
+    Walked own_;    // a cell's own walk
     std::vector<int32_t> near_; // a cell's slots within its limit by their bounds
     std::vector<Found> found_;  // and of those, within it by their distance
     std::vector<int32_t> rowCounts_; // per cell of the row: how many entries it lists
