@@ -405,17 +405,17 @@ private:
     BandOutput& out_;
     Vec2 centres_[kRunLength];
     float limits_[kRunLength];
-    int32_t runHint_ = -1;    // the hint the run's limits were measured from
-    Walked walked_; // the run's shared walk
-    Walked own_;    // a cell's own walk
-    std::vector<int32_t> near_; // a cell's slots within its limit by their bounds
-    std::vector<Found> found_;  // and of those, within it by their distance
+    int32_t runHint_ = -1;           // the hint the run's limits were measured from
+    Walked walked_;                  // the run's shared walk
+    Walked own_;                     // a cell's own walk
+    std::vector<int32_t> near_;      // a cell's slots within its limit by their bounds
+    std::vector<Found> found_;       // and of those, within it by their distance
     std::vector<int32_t> rowCounts_; // per cell of the row: how many entries it lists
     std::vector<float> rowEntries_;  // the row's entries, appended to the output at the row's end
     size_t rowEntryCount_ = 0;
     int32_t row_ = -1;
-    std::vector<int32_t> rowOf_;     // per primitive: the last row that listed it
-    std::vector<int32_t> rowFirst_;  // and the first and last column of that row that did
+    std::vector<int32_t> rowOf_;    // per primitive: the last row that listed it
+    std::vector<int32_t> rowFirst_; // and the first and last column of that row that did
     std::vector<int32_t> rowLast_;
     std::vector<int32_t> rowListed_; // the primitives the current row listed
 };
