@@ -651,8 +651,14 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
         tables.cells.reserve(2 * kCellBudget);
     }
     const size_t listRoom = listBefore + perCell * cellCount;
-    auto makeRoom = [&tables, cellsBefore, cellCount, listRoom] {
+    // Room for the entries of the whole cell budget at this density, taken at once: growing the list grid by
+    // grid would copy it into fresh pages again and again.
+    const size_t budgetRoom = listBefore + perCell * (kCellBudget - cellsBefore);
+    auto makeRoom = [&tables, cellsBefore, cellCount, listRoom, budgetRoom] {
         tables.cells.resize(2 * (cellsBefore + cellCount));
+        if (tables.list.capacity() < listRoom) {
+            tables.list.reserve(budgetRoom);
+        }
         tables.list.resize(listRoom);
     };
     std::vector<BandOutput> bands;
