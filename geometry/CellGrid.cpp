@@ -61,8 +61,9 @@ struct Grid {
     float margin = 0.0f; // a cell's diagonal plus the slack
 };
 
-// What one band makes. A grid built on the calling thread alone appends its cells and entries straight to the
-// tables; bands beside other bands keep their own, merged after the join.
+// What one band makes. The first band, on the calling thread, appends its cells and entries straight to the
+// tables when they have room for the grid (or it is the only band); other bands keep their own, merged after
+// the join.
 struct BandOutput {
     std::exception_ptr failure;    // what stopped a band on its own thread, handed on after the join
     OwnerTables* tables = nullptr; // the tables to append to directly, or null
@@ -78,6 +79,7 @@ struct Shared {
     const Grid& grid;
     int32_t first; // index of the unit's first primitive in the whole list
     BuildStop stop;
+    size_t entriesPerCell; // expected, at the density of the grids so far
 };
 
 struct Found {
@@ -92,6 +94,12 @@ struct Met {
     float minX;
     float maxX;
     float dySquared;
+};
+
+// The slots a walk met, in its first `count` places.
+struct Walked {
+    std::vector<Met> met;
+    size_t count = 0;
 };
 
 // Four floats per primitive, each extent empty until a cell widens it.
@@ -165,12 +173,20 @@ public:
 
     void run(int32_t rowBegin, int32_t rowEnd) {
         if (out_.tables == nullptr) {
-            out_.cells.reserve(size_t(rowEnd - rowBegin) * size_t(s_.grid.columns) * 2);
+            const size_t cells = size_t(rowEnd - rowBegin) * size_t(s_.grid.columns);
+            out_.cells.reserve(cells * 2);
+            out_.entries.reserve(cells * s_.entriesPerCell);
         }
+        rowCounts_.resize(size_t(s_.grid.columns));
+        rowFirst_.resize(s_.work.size());
+        rowLast_.resize(s_.work.size());
+        rowOf_.assign(s_.work.size(), -1);
+        rowEntries_.resize(size_t(s_.grid.columns) * s_.entriesPerCell);
         int32_t rowHint = -1; // nearest of the first cell of the previous row
         for (int32_t y = rowBegin; y < rowEnd && !s_.stop.raised(); ++y) {
             int32_t hint = rowHint; // nearest of the cell before, -1 when it listed none
             const float cy = float(double(s_.grid.origin.y) + (y + 0.5) * s_.grid.cell);
+            row_ = y;
             for (int32_t x0 = 0; x0 < s_.grid.columns; x0 += kRunLength) {
                 const int32_t runLength = std::min(kRunLength, s_.grid.columns - x0);
                 const float widest = walkRun(x0, runLength, cy, hint);
@@ -183,17 +199,19 @@ public:
                                             ? limits_[r]
                                             : distanceFrom(hint, c) + s_.grid.margin;
                     const float limitSquared = squareWithin(limit);
-                    const std::vector<Met>* met = &walked_;
+                    const Walked* met = &walked_;
                     if (limit > widest) {
                         walk(Bounds{c.x, c.y, c.x, c.y}, limitSquared, own_);
                         met = &own_;
                     }
-                    hint = listCell(c, limit, limitSquared, *met);
+                    hint = listCell(c, x0 + r, limit, limitSquared, *met);
                     if (x0 + r == 0) {
                         rowHint = hint;
                     }
                 }
             }
+            widenRow(cy);
+            appendRow();
         }
     }
 
@@ -209,7 +227,7 @@ private:
     float walkRun(int32_t x0, int32_t runLength, float cy, int32_t hint) {
         float widest = 0.0f;
         for (int32_t r = 0; r < runLength; ++r) {
-            const Vec2 c{float(double(s_.grid.origin.x) + (x0 + r + 0.5) * s_.grid.cell), cy};
+            const Vec2 c{centreX(x0 + r), cy};
             centres_[r] = c;
             limits_[r] = distanceFrom(hint, c) + s_.grid.margin;
             widest = std::max(widest, limits_[r]);
@@ -221,8 +239,13 @@ private:
 
     // Depth first, in tree order: the slots whose bounds lie within the reach (given as squareWithin of it)
     // of the region.
-    void walk(const Bounds& region, float reachSquared, std::vector<Met>& into) {
-        into.clear();
+    void walk(const Bounds& region, float reachSquared, Walked& into) {
+        // Room for every slot, so that a leaf's slots are kept without a branch on each outcome.
+        if (into.met.size() < s_.slots.size()) {
+            into.met.resize(s_.slots.size());
+        }
+        Met* const met = into.met.data();
+        size_t count = 0;
         // The tree is balanced (median splits), so its depth stays far below this for any unit.
         int32_t stack[128];
         int top = 0;
@@ -239,70 +262,131 @@ private:
             }
             for (int32_t i = node.first; i < node.first + node.count; ++i) {
                 const Bounds& b = s_.slots[size_t(i)].bounds;
-                if (!(distanceSquaredBetween(region, b) > reachSquared)) {
-                    const float dy = std::max(std::max(region.minY - b.maxY, b.minY - region.minY), 0.0f);
-                    into.push_back({i, b.minX, b.maxX, dy * dy});
-                }
+                const float dy = std::max(std::max(region.minY - b.maxY, b.minY - region.minY), 0.0f);
+                met[count] = {i, b.minX, b.maxX, dy * dy};
+                count += distanceSquaredBetween(region, b) > reachSquared ? 0 : 1;
             }
         }
+        into.count = count;
     }
 
-    // Appends the cell at c: of the walked primitives, those within `limit` and within the margin of the
-    // nearest; widens their extents by the cell. Gives the nearest (unit-local index), -1 when none is
-    // listed.
-    int32_t listCell(Vec2 c, float limit, float limitSquared, const std::vector<Met>& met) {
-        found_.clear();
-        for (const Met& m : met) {
+    // Lists the cell at c, column x of the row: of the walked primitives, those within `limit` and within the
+    // margin of the nearest; widens their extents by the cell. Gives the nearest (unit-local index), -1 when
+    // none is listed.
+    int32_t listCell(Vec2 c, int32_t x, float limit, float limitSquared, const Walked& walked) {
+        // Both filters keep every candidate's slot and move on past the kept ones only, without a branch on
+        // the outcome: which slots pass is close to random from one to the next.
+        if (near_.size() < walked.count) {
+            near_.resize(walked.count);
+            found_.resize(walked.count);
+        }
+        size_t nearCount = 0;
+        for (size_t k = 0; k < walked.count; ++k) {
+            const Met& m = walked.met[k];
             // The squared distance from c to the slot's bounds, as distanceSquaredToBounds gives it. A
             // primitive exactly at the limit belongs to the cell; squareWithin keeps the test the comparison
             // of distances it stands for.
             const float dx = std::max(std::max(c.x - m.maxX, m.minX - c.x), 0.0f);
-            if (dx * dx + m.dySquared > limitSquared) {
-                continue;
-            }
-            const Slot& slot = s_.slots[size_t(m.slot)];
-            const float d = slotDistance(slot, c);
-            if (d <= limit) {
-                found_.push_back({d, slot.local});
-            }
+            near_[nearCount] = m.slot;
+            nearCount += dx * dx + m.dySquared > limitSquared ? 0 : 1;
         }
-        std::vector<float>& list = out_.tables != nullptr ? out_.tables->list : out_.entries;
-        const int32_t start = int32_t(list.size());
-        if (found_.empty()) {
-            addCell(start, 0);
+        size_t foundCount = 0;
+        for (size_t k = 0; k < nearCount; ++k) {
+            const Slot& slot = s_.slots[size_t(near_[k])];
+            const float d = slotDistance(slot, c);
+            found_[foundCount] = {d, slot.local};
+            foundCount += d <= limit ? 1 : 0;
+        }
+        rowCounts_[size_t(x)] = 0;
+        if (foundCount == 0) {
             return -1;
         }
-        Found best = found_[0];
-        for (const Found& f : found_) {
+        const Found* const found = found_.data();
+        Found best = found[0];
+        for (size_t k = 1; k < foundCount; ++k) {
+            const Found& f = found[k];
             if (f.d < best.d || (f.d == best.d && f.local < best.local)) {
                 best = f;
             }
         }
         const float keep = best.d + s_.grid.margin;
-        if (listed_.size() < found_.size()) {
-            listed_.resize(found_.size());
+        if (rowEntries_.size() < rowEntryCount_ + foundCount) {
+            rowEntries_.resize(2 * (rowEntryCount_ + foundCount));
         }
+        float* const entries = rowEntries_.data() + rowEntryCount_;
         int32_t count = 0;
-        for (const Found& f : found_) {
+        for (size_t k = 0; k < foundCount; ++k) {
+            const Found& f = found[k];
             if (f.d > keep) {
                 continue;
             }
-            listed_[size_t(count++)] = float(s_.first + f.local);
-            widenExtents(f.local, c);
+            entries[count++] = float(s_.first + f.local);
+            listedAt(f.local, x, c);
         }
-        list.insert(list.end(), listed_.begin(), listed_.begin() + count);
-        addCell(start, count);
+        rowCounts_[size_t(x)] = count;
+        rowEntryCount_ += size_t(count);
         return best.local;
     }
 
-    void addCell(int32_t start, int32_t count) {
+    // Appends the row's cells and entries to the output: the tables' cells as floats with the first entry's
+    // place in the whole list, the band's own relative to its entries.
+    void appendRow() {
+        std::vector<float>& list = out_.tables != nullptr ? out_.tables->list : out_.entries;
+        int32_t start = int32_t(list.size());
+        list.insert(list.end(), rowEntries_.begin(), rowEntries_.begin() + long(rowEntryCount_));
+        rowEntryCount_ = 0;
+        const size_t columns = rowCounts_.size();
         if (out_.tables != nullptr) {
-            out_.tables->cells.push_back(float(start));
-            out_.tables->cells.push_back(float(count));
+            std::vector<float>& cells = out_.tables->cells;
+            cells.resize(cells.size() + 2 * columns);
+            float* out = cells.data() + cells.size() - 2 * columns;
+            for (size_t x = 0; x < columns; ++x) {
+                *out++ = float(start);
+                *out++ = float(rowCounts_[x]);
+                start += rowCounts_[x];
+            }
             return;
         }
-        out_.cells.push_back(start);
-        out_.cells.push_back(count);
+        std::vector<int32_t>& cells = out_.cells;
+        cells.resize(cells.size() + 2 * columns);
+        int32_t* out = cells.data() + cells.size() - 2 * columns;
+        for (size_t x = 0; x < columns; ++x) {
+            *out++ = start;
+            *out++ = rowCounts_[x];
+            start += rowCounts_[x];
+        }
+    }
+
+    float centreX(int32_t x) const { return float(double(s_.grid.origin.x) + (x + 0.5) * s_.grid.cell); }
+
+    // A primitive listed in column x of the row. Along a row, a primitive's position in its chord frame is
+    // monotonic in x, even as rounded: its extents over the row's cells are those of the first and last cell
+    // that list it, widened once at the row's end. A primitive without a direction (no half extent) widens at
+    // once, since its positions are zeros whose signs depend on the order.
+    void listedAt(int32_t local, int32_t x, Vec2 c) {
+        if (!(s_.work[size_t(local)].halfCell > 0.0f)) {
+            widenExtents(local, c);
+            return;
+        }
+        const size_t i = size_t(local);
+        if (rowOf_[i] != row_) {
+            rowOf_[i] = row_;
+            rowFirst_[i] = x;
+            rowListed_.push_back(local);
+        }
+        rowLast_[i] = x;
+    }
+
+    // Widens the extents of the primitives the row listed by its first and last cell listing each.
+    void widenRow(float cy) {
+        for (const int32_t local : rowListed_) {
+            const size_t i = size_t(local);
+            widenExtents(local, {centreX(rowFirst_[i]), cy});
+            if (rowLast_[i] != rowFirst_[i]) {
+                widenExtents(local, {centreX(rowLast_[i]), cy});
+            }
+        }
+        rowListed_.clear();
     }
 
     // The primitive may win a pixel of the cell at c: its quad must cover the whole cell.
@@ -321,11 +405,19 @@ private:
     BandOutput& out_;
     Vec2 centres_[kRunLength];
     float limits_[kRunLength];
-    int32_t runHint_ = -1;    // the hint the run's limits were measured from
-    std::vector<Met> walked_; // the run's shared walk
-    std::vector<Met> own_;    // a cell's own walk
-    std::vector<Found> found_;
-    std::vector<float> listed_; // room for a cell's entries
+    int32_t runHint_ = -1;           // the hint the run's limits were measured from
+    Walked walked_;                  // the run's shared walk
+    Walked own_;                     // a cell's own walk
+    std::vector<int32_t> near_;      // a cell's slots within its limit by their bounds
+    std::vector<Found> found_;       // and of those, within it by their distance
+    std::vector<int32_t> rowCounts_; // per cell of the row: how many entries it lists
+    std::vector<float> rowEntries_;  // the row's entries, appended to the output at the row's end
+    size_t rowEntryCount_ = 0;
+    int32_t row_ = -1;
+    std::vector<int32_t> rowOf_;    // per primitive: the last row that listed it
+    std::vector<int32_t> rowFirst_; // and the first and last column of that row that did
+    std::vector<int32_t> rowLast_;
+    std::vector<int32_t> rowListed_; // the primitives the current row listed
 };
 
 // Chord frames of the unit's primitives; the cell's half extent along them comes with the grid.
@@ -392,9 +484,12 @@ template <class T> void reserveMore(std::vector<T>& v, size_t more) {
 }
 
 // Runs the bands, on up to kMaxThreads threads for a large grid; every band's reason for failing is kept
-// until all are joined, then the first is thrown.
+// until all are joined, then the first is thrown. When the tables already have room for the grid, the first
+// band, on the calling thread, appends straight to them and only the later bands' output is merged after the
+// join; otherwise the second band's thread first makes that room (fresh pages cost a fault each on first
+// touch) while the first band runs into its own output.
 std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const CellGridOptions& options,
-                                 OwnerTables& tables, const std::function<void()>& makeRoom) {
+                                 OwnerTables& tables, bool roomMade, const std::function<void()>& makeRoom) {
     int threads = 1;
     if (cellCount > kCellsPerThread) {
         const int wanted = options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency());
@@ -402,14 +497,13 @@ std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const C
     }
     threads = std::min(threads, shared.grid.rows);
     std::vector<BandOutput> bands(static_cast<size_t>(threads));
-    if (threads == 1) {
+    if (threads == 1 || roomMade) {
         bands[0].tables = &tables;
     }
     auto bandRows = [&](int t) { return int32_t(int64_t(shared.grid.rows) * t / threads); };
     auto runOne = [&shared, &bands, &bandRows, &makeRoom](int t) {
         try {
-            // The second band's thread first makes the tables' room, while the first band runs.
-            if (t == 1) {
+            if (t == 1 && bands[0].tables == nullptr) {
                 makeRoom();
             }
             Band(shared, bands[size_t(t)]).run(bandRows(t), bandRows(t + 1));
@@ -444,19 +538,26 @@ std::vector<BandOutput> runBands(const Shared& shared, size_t cellCount, const C
     return bands;
 }
 
-// Appends the bands' own cells and entries to the tables, in band order, over any room made for them.
+// Appends the bands' own cells and entries to the tables in band order, after the first band's when that
+// one appended straight to them, else over any room made for the grid.
 void appendBands(const std::vector<BandOutput>& bands, size_t cellsBefore, size_t listBefore,
                  OwnerTables& tables) {
-    size_t cellFloats = 0, entries = 0;
-    for (const BandOutput& band : bands) {
-        cellFloats += band.cells.size();
-        entries += band.entries.size();
+    const size_t firstOwn = bands[0].tables != nullptr ? 1 : 0;
+    if (firstOwn == 0) {
+        tables.cells.resize(2 * cellsBefore);
+        tables.list.resize(listBefore);
     }
-    tables.cells.resize(2 * cellsBefore + cellFloats);
-    tables.list.resize(listBefore);
+    size_t cellFloats = 0, entries = 0;
+    for (size_t b = firstOwn; b < bands.size(); ++b) {
+        cellFloats += bands[b].cells.size();
+        entries += bands[b].entries.size();
+    }
+    const size_t cellsEnd = tables.cells.size();
+    tables.cells.resize(cellsEnd + cellFloats);
     reserveMore(tables.list, entries);
-    float* cells = tables.cells.data() + 2 * cellsBefore;
-    for (const BandOutput& band : bands) {
+    float* cells = tables.cells.data() + cellsEnd;
+    for (size_t b = firstOwn; b < bands.size(); ++b) {
+        const BandOutput& band = bands[b];
         const int32_t offset = int32_t(tables.list.size());
         for (size_t i = 0; i < band.cells.size(); i += 2) {
             *cells++ = float(band.cells[i] + offset);
@@ -540,40 +641,42 @@ bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, siz
         const Vec2 ab = p.b - p.a;
         slots[i] = {bounds[size_t(local)], p.a, ab, chordLengthSquared(ab), local, p.isArc ? &p : nullptr};
     }
-    const Shared shared{work, slots, tree, grid, int32_t(first), options.stop};
     const size_t listBefore = tables.list.size();
+    // Room for the grid's entries at the density of the grids so far.
+    const size_t perCell = cellsBefore > 0 ? listBefore / cellsBefore + 1 : 8;
+    const Shared shared{work, slots, tree, grid, int32_t(first), options.stop, perCell};
     // Room for the whole budget at once: the cell array never moves while grids are appended (pages that
     // are never written cost nothing).
     if (tables.cells.capacity() < 2 * kCellBudget) {
         tables.cells.reserve(2 * kCellBudget);
     }
-    // Fresh pages cost a fault each on first touch, and a crowded build appends millions of entries. With
-    // helper threads, the second band's thread first touches the room the grid will take (its cells, and its
-    // entries at the density of the grids so far) while the first band runs, so that the merge after the
-    // join writes to touched pages.
-    auto makeRoom = [&tables, cellsBefore, cellCount, listBefore] {
+    const size_t listRoom = listBefore + perCell * cellCount;
+    // Room for the entries of the whole cell budget at this density, taken at once: growing the list grid by
+    // grid would copy it into fresh pages again and again.
+    const size_t budgetRoom = listBefore + perCell * (kCellBudget - cellsBefore);
+    auto makeRoom = [&tables, cellsBefore, cellCount, listRoom, budgetRoom] {
         tables.cells.resize(2 * (cellsBefore + cellCount));
-        const size_t perCell = cellsBefore > 0 ? listBefore / cellsBefore + 1 : 8;
-        tables.list.resize(listBefore + perCell * cellCount);
+        if (tables.list.capacity() < listRoom) {
+            tables.list.reserve(budgetRoom);
+        }
+        tables.list.resize(listRoom);
     };
     std::vector<BandOutput> bands;
     try {
-        bands = runBands(shared, cellCount, options, tables, makeRoom);
+        bands = runBands(shared, cellCount, options, tables, tables.list.capacity() >= listRoom, makeRoom);
     } catch (...) {
         tables.cells.resize(2 * cellsBefore);
         tables.list.resize(listBefore);
         throw;
     }
     if (options.stop.raised()) {
-        // The bands stopped part way: what they appended and the room made for the grid go again.
+        // The bands stopped part way: what they appended and any room made for the grid go again.
         tables.cells.resize(2 * cellsBefore);
         tables.list.resize(listBefore);
         return false;
     }
 
-    if (bands[0].tables == nullptr) {
-        appendBands(bands, cellsBefore, listBefore, tables);
-    }
+    appendBands(bands, cellsBefore, listBefore, tables);
     shrinkQuads(combineExtents(bands, n), first, n, tables);
     writeGridRecord(grid, cellsBefore, &tables.gridTable[kGridRecordFloats * size_t(prims[first].unit)]);
     tables.gridUnits += 1;

@@ -18,9 +18,9 @@ struct CellGridOptions {
 // untouched) for an empty or degenerate unit or when the build would exceed 1048576 cells in all. A raised
 // stop ends the bands at their next row; the call then gives false with the tables untouched.
 //
-// Threads: rows are cut into half-open bands [rows * t / T, rows * (t + 1) / T); every band writes only its
-// private output, which is merged in band order after the join, so the tables are the same for any T (a grid
-// of one band appends straight to the tables).
+// Threads: rows are cut into half-open bands [rows * t / T, rows * (t + 1) / T). Every band writes only its
+// private output, merged in band order after the join, so the tables are the same for any T; the first band,
+// on the calling thread, may append straight to the tables instead when they have room for the grid.
 bool buildCellGrid(const std::vector<OutlinePrimitive>& prims, size_t first, size_t end, OwnerTables& tables,
                    const CellGridOptions& options);
 

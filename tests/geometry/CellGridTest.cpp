@@ -354,6 +354,12 @@ TEST(CellGrid, RebuildInPlaceMatchesAFreshBuild) {
     expectSame(tables, plain.edges());
     buildEdgeTables(crowded->units(), crowdedIn, crowdedOut, withThreads(1), tables);
     expectSame(tables, crowded->edges());
+    // Tables that already have room for every grid: the first band appends straight to them while the
+    // others fill their own output.
+    for (int threads : {2, 3, 8}) {
+        buildEdgeTables(crowded->units(), crowdedIn, crowdedOut, withThreads(threads), tables);
+        expectSame(tables, crowded->edges());
+    }
 }
 
 // Three teeth 10 px wide and 10 px apart: narrow concave slots.
