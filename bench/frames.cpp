@@ -334,10 +334,12 @@ void BM_FramesWhileOutlinesChange(benchmark::State& state) {
     }
     r.set("Reveal", float(drawn));
     r.plugin.setText(r.instance, r.index.at("Preset File"), path.c_str());
-    // The slice loader reads the file on its own thread, then the geometry is built once.
-    for (int i = 0; i < 40; ++i) {
+    // The slice loader reads the file on its own thread, then the geometry is built once: two seconds of
+    // frames, at least three.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int i = 0; i < 3 || std::chrono::steady_clock::now() < settled; ++i) {
         r.frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::vector<double> times;
     int frame = 0;
