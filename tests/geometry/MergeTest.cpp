@@ -266,18 +266,12 @@ INSTANTIATE_TEST_SUITE_P(Merge, SlantedGap, ::testing::ValuesIn(kSlantCases),
 namespace fx {
 namespace {
 
-Outline polygon(Ring points) {
-    Outline o;
-    o.points = std::move(points);
-    return o;
-}
-
 // A self-crossing quad (a bow-tie) count times, each copy step px to the right of the one before.
 std::vector<Outline> bowTies(int count, float step) {
     std::vector<Outline> outlines;
     for (int i = 0; i < count; ++i) {
         const float dx = step * float(i);
-        outlines.push_back(polygon({{400 + dx, 200}, {1500 + dx, 900}, {1500 + dx, 200}, {400 + dx, 900}}));
+        outlines.push_back(outline({{400 + dx, 200}, {1500 + dx, 900}, {1500 + dx, 200}, {400 + dx, 900}}));
     }
     return outlines;
 }
@@ -292,7 +286,7 @@ std::vector<Outline> randomPolygons(int count, uint32_t seed) {
         for (int k = 0; k < 12; ++k) {
             ring.push_back({x(rng), y(rng)});
         }
-        outlines.push_back(polygon(ring));
+        outlines.push_back(outline(ring));
     }
     return outlines;
 }
@@ -309,7 +303,7 @@ template <typename Skip> std::vector<Outline> touchingGrid(Skip skip, int copies
             }
             const float x0 = float(c) * w, y0 = float(r) * h;
             for (int k = 0; k < copies; ++k) {
-                outlines.push_back(polygon({{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}}));
+                outlines.push_back(outline({{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}}));
             }
         }
     }
@@ -321,7 +315,7 @@ std::vector<Outline> fullGrid(int copies = 1) {
 }
 
 std::vector<Outline> stackedSquares(int count) {
-    return std::vector<Outline>(size_t(count), polygon(square(100, 100, 50)));
+    return std::vector<Outline>(size_t(count), outline(square(100, 100, 50)));
 }
 
 struct CostlyCase {
@@ -413,15 +407,15 @@ double totalArea(const std::vector<UnitRings>& units) {
 // that starts at another corner.
 TEST(MergeWork, RepeatOfASelfCrossingOutlineStillCounts) {
     const std::vector<Outline> base{
-        polygon({{236, 132}, {198, 131}, {230, 192}, {149, 109}, {136, 219}, {164, 179}}),
-        polygon({{144, 141}, {144, 109}, {126, 103}, {63, 178}, {175, 120}, {127, 180}}),
-        polygon({{181, -27}, {184, 66}, {180, 52}, {199, 0}, {256, -2}}),
+        outline({{236, 132}, {198, 131}, {230, 192}, {149, 109}, {136, 219}, {164, 179}}),
+        outline({{144, 141}, {144, 109}, {126, 103}, {63, 178}, {175, 120}, {127, 180}}),
+        outline({{181, -27}, {184, 66}, {180, 52}, {199, 0}, {256, -2}}),
     };
     std::vector<Outline> repeated = base, turned = base;
     repeated.push_back(base[0]);
     Ring r = base[0].points;
     std::rotate(r.begin(), r.begin() + 1, r.end());
-    turned.push_back(polygon(r));
+    turned.push_back(outline(r));
     std::vector<UnitRings> a, b;
     ASSERT_TRUE(mergeOutlines(repeated, 1024, a));
     ASSERT_TRUE(mergeOutlines(turned, 1024, b));
