@@ -275,10 +275,9 @@ std::shared_ptr<const OutlineGeometry> GeometryBuild::update(const GeometryReque
                                                              const SliceSetHandle& set, GeometryWait wait) {
     GeometryWorker::State& s = *worker_;
     GeometryWorker::Slot& slot = *slot_;
-    const bool changed = !handedOver_ || request != lastRequest_ || set.get() != lastSet_.get();
+    const bool changed = lastSerial_ == 0 || request != lastRequest_ || set.get() != lastSet_.get();
     std::unique_lock<std::mutex> guard(s.lock);
     if (changed) {
-        handedOver_ = true;
         lastRequest_ = request;
         lastSet_ = set;
         slot.request = request;

@@ -80,10 +80,9 @@ public:
 private:
     std::shared_ptr<GeometryWorker::State> worker_;
     std::shared_ptr<GeometryWorker::Slot> slot_;
-    bool handedOver_ = false; // a request went to the worker
     GeometryRequest lastRequest_;
     SliceSetHandle lastSet_;
-    uint64_t lastSerial_ = 0;
+    uint64_t lastSerial_ = 0; // the newest request handed over; 0 before the first
 };
 
 } // namespace fx
