@@ -9,7 +9,7 @@ packages=(
   libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0
   libgtest-dev libbenchmark-dev libpng-dev libpugixml-dev
   clang libclang-rt-14-dev locales glslang-tools
-  ffmpeg libsndfile1-dev libfftw3-dev libfreetype-dev fonts-dejavu-core
+  ffmpeg libsndfile1-dev libkissfft-dev libfreetype-dev fonts-dejavu-core
 )
 if [ "${WITH_WINDOWS:-0}" = 1 ]; then
   # Cross compilers (the posix thread model); Wine to run the tests, with a virtual X display and Mesa's GLX

@@ -1,5 +1,6 @@
-// The spectrum the preview tool sends as "Audio FFT": its scale (a full-scale sine reads 1 in its bin), and,
-// fed into a plugin built on the framework, the band of a test tone rising while the other bands stay low.
+// The spectrum the preview tool sends as "Audio FFT": its scale (a full-scale sine reads 1 in its bin), every bin
+// of a tone on or between bin centres against the Hann window's closed-form response, and, fed into a plugin
+// built on the framework, the band of a test tone rising while the other bands stay low.
 #include "glowbound-render/AudioFft.h"
 
 #include "host/GlContext.h"
@@ -23,16 +24,48 @@ using render_tool::AudioTrack;
 using render_tool::SpectrumAnalyser;
 
 constexpr int kRate = 44100;
+constexpr double kPi = 3.14159265358979323846;
+// Within this of full scale, every bin: what single-precision transforms agree to.
+constexpr float kTolerance = 1e-4f;
+
+// One second of a sine at `hz`.
+AudioTrack sine(double hz, float amplitude, int rate = kRate) {
+    AudioTrack track;
+    track.sampleRate = rate;
+    track.samples.resize(size_t(rate));
+    for (size_t i = 0; i < track.samples.size(); ++i)
+        track.samples[i] = amplitude * float(std::sin(2.0 * kPi * hz * double(i) / rate));
+    return track;
+}
 
 // A sine whose frequency sits on the centre of spectrum bin `bin`.
 AudioTrack tone(int bin, float amplitude) {
-    AudioTrack track;
-    track.sampleRate = kRate;
-    track.samples.resize(kRate);
-    const double hz = render_tool::binFrequency(bin, kRate);
-    for (size_t i = 0; i < track.samples.size(); ++i)
-        track.samples[i] = amplitude * float(std::sin(2.0 * 3.14159265358979323846 * hz * double(i) / kRate));
-    return track;
+    return sine(render_tool::binFrequency(bin, kRate), amplitude);
+}
+
+// What bin k reads for a sine of amplitude 1 that lies `d` bins away from it, through the periodic Hann window
+// of kWindowSamples samples: |sin(pi d) / (pi d (1 - d^2))|, 1 on the bin and 0.5 one bin away. (The exact
+// response of 4096 samples differs from it by less than 1e-7; so does the sine's mirror image at -f, for tones
+// a few bins away from 0 and from the top.)
+double hannResponse(double d) {
+    if (std::abs(d) < 1e-9)
+        return 1.0;
+    if (std::abs(std::abs(d) - 1.0) < 1e-9)
+        return 0.5;
+    return std::abs(std::sin(kPi * d) / (kPi * d * (1.0 - d * d)));
+}
+
+// Every value of `values` is the Hann response of a sine of `amplitude` at bin position `position`.
+void expectHannSpectrum(const std::vector<float>& values, double position, double amplitude) {
+    ASSERT_EQ(values.size(), size_t(render_tool::kSpectrumValues));
+    int wrong = 0;
+    for (int k = 0; k < render_tool::kSpectrumValues; ++k) {
+        const double expected = amplitude * hannResponse(k - position);
+        if (std::abs(values[size_t(k)] - expected) > kTolerance && ++wrong <= 5) {
+            ADD_FAILURE() << "bin " << k << " reads " << values[size_t(k)] << ", expected " << expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "bins off the Hann response of a sine at bin " << position;
 }
 
 struct Tone {
@@ -59,22 +92,49 @@ class ToneSpectrum : public ::testing::TestWithParam<Tone> {};
 
 TEST_P(ToneSpectrum, FullScaleSineReadsOneInItsBin) {
     SpectrumAnalyser analyser;
-    const std::vector<float> values = analyser.at(tone(GetParam().bin, 1.0f), 0.5);
-    ASSERT_EQ(values.size(), size_t(render_tool::kSpectrumValues));
     const int k = GetParam().bin;
-    EXPECT_NEAR(values[size_t(k)], 1.0f, 1e-3);
+    const std::vector<float> values = analyser.at(tone(k, 1.0f), 0.5);
     // The Hann window spreads a bin-centred tone over exactly its two neighbours, at half the amplitude.
-    EXPECT_NEAR(values[size_t(k - 1)], 0.5f, 1e-3);
-    EXPECT_NEAR(values[size_t(k + 1)], 0.5f, 1e-3);
-    for (int j = 0; j < render_tool::kSpectrumValues; ++j) {
-        if (std::abs(j - k) > 1) {
-            ASSERT_LT(values[size_t(j)], 1e-3) << "bin " << j;
-        }
-    }
+    EXPECT_NEAR(values[size_t(k)], 1.0f, kTolerance);
+    EXPECT_NEAR(values[size_t(k - 1)], 0.5f, kTolerance);
+    EXPECT_NEAR(values[size_t(k + 1)], 0.5f, kTolerance);
+    expectHannSpectrum(values, k, 1.0);
     // The gain scales every value; silence before the start and after the end reads 0.
-    EXPECT_NEAR(analyser.at(tone(k, 1.0f), 0.5, 0.25f)[size_t(k)], 0.25f, 1e-3);
+    EXPECT_NEAR(analyser.at(tone(k, 1.0f), 0.5, 0.25f)[size_t(k)], 0.25f, kTolerance);
     EXPECT_EQ(analyser.at(tone(k, 1.0f), 5.0)[size_t(k)], 0.0f);
 }
+
+// Tones between bin centres, at other amplitudes and rates: each bin reads the window's response at its
+// distance from the tone.
+struct OffCentreTone {
+    const char* name;
+    double hz;
+    float amplitude;
+    int rate;
+};
+
+void PrintTo(const OffCentreTone& t, std::ostream* os) {
+    *os << t.name;
+}
+
+const OffCentreTone kOffCentreTones[] = {
+    {"A1000HzAt44k", 1000.0, 0.8f, 44100},    // bin 92.88
+    {"A440HzAt48k", 440.0, 0.3f, 48000},      // bin 37.55
+    {"QuarterBin", (200.25 * 44100) / 4096, 1.0f, 44100},
+    {"HalfBin", (700.5 * 44100) / 4096, 0.5f, 44100},
+    {"A12345HzAt48k", 12345.0, 0.9f, 48000},  // bin 1053.44
+};
+
+class OffCentreSpectrum : public ::testing::TestWithParam<OffCentreTone> {};
+
+TEST_P(OffCentreSpectrum, EveryBinFollowsTheHannResponse) {
+    const OffCentreTone& t = GetParam();
+    SpectrumAnalyser analyser;
+    expectHannSpectrum(analyser.at(sine(t.hz, t.amplitude, t.rate), 0.5), t.hz * render_tool::kWindowSamples / t.rate,
+                       t.amplitude);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tones, OffCentreSpectrum, ::testing::ValuesIn(kOffCentreTones));
 
 // The whole audio path as a host drives it: spectrum values into the buffer parameter, a processed frame, and
 // the bands the plugin's analysis made of them.

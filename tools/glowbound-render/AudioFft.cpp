@@ -1,10 +1,11 @@
-// Sound files through libsndfile, spectra through FFTW (single precision).
+// Sound files through libsndfile, spectra through KISS FFT's real transform (single precision).
 #include "AudioFft.h"
 
-#include <fftw3.h>
+#include <kiss_fftr.h>
 #include <sndfile.h>
 
 #include <cmath>
+#include <new>
 
 namespace render_tool {
 
@@ -39,37 +40,42 @@ bool readAudio(const std::string& path, AudioTrack& track, std::string& problem)
     return true;
 }
 
-SpectrumAnalyser::SpectrumAnalyser() : window_(kWindowSamples) {
-    in_ = fftwf_alloc_real(kWindowSamples);
-    auto* out = fftwf_alloc_complex(kWindowSamples / 2 + 1);
-    out_ = out;
-    plan_ = fftwf_plan_dft_r2c_1d(kWindowSamples, in_, out, FFTW_ESTIMATE);
+struct SpectrumAnalyser::Transform {
+    kiss_fftr_cfg plan = nullptr;
+    std::vector<kiss_fft_scalar> in = std::vector<kiss_fft_scalar>(kWindowSamples);
+    std::vector<kiss_fft_cpx> out = std::vector<kiss_fft_cpx>(kWindowSamples / 2 + 1);
+    Transform() : plan(kiss_fftr_alloc(kWindowSamples, 0, nullptr, nullptr)) {
+        if (plan == nullptr)
+            throw std::bad_alloc();
+    }
+    ~Transform() { kiss_fftr_free(plan); }
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+};
+
+SpectrumAnalyser::SpectrumAnalyser() : fft_(std::make_unique<Transform>()), window_(kWindowSamples) {
     // The periodic Hann window: its samples sum to N/2, so a sine of amplitude A gives |X_k| = A N / 4.
     const double pi = 3.14159265358979323846;
     for (int n = 0; n < kWindowSamples; ++n)
         window_[size_t(n)] = float(0.5 - 0.5 * std::cos(2.0 * pi * n / kWindowSamples));
 }
 
-SpectrumAnalyser::~SpectrumAnalyser() {
-    fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
-    fftwf_free(static_cast<fftwf_complex*>(out_));
-    fftwf_free(in_);
-}
+SpectrumAnalyser::~SpectrumAnalyser() = default;
 
 std::vector<float> SpectrumAnalyser::at(const AudioTrack& track, double seconds, float gain) {
     const long long centre = std::llround(seconds * track.sampleRate);
     const long long first = centre - kWindowSamples / 2;
     const long long count = static_cast<long long>(track.samples.size());
+    std::vector<kiss_fft_scalar>& in = fft_->in;
     for (int n = 0; n < kWindowSamples; ++n) {
         const long long i = first + n;
-        in_[n] = i >= 0 && i < count ? track.samples[size_t(i)] * window_[size_t(n)] : 0.0f;
+        in[size_t(n)] = i >= 0 && i < count ? track.samples[size_t(i)] * window_[size_t(n)] : 0.0f;
     }
-    fftwf_execute(static_cast<fftwf_plan>(plan_));
-    const auto* out = static_cast<const fftwf_complex*>(out_);
+    kiss_fftr(fft_->plan, in.data(), fft_->out.data());
     std::vector<float> values(kSpectrumValues);
     const float scale = 4.0f / kWindowSamples * gain;
     for (int k = 0; k < kSpectrumValues; ++k)
-        values[size_t(k)] = std::hypot(out[k][0], out[k][1]) * scale;
+        values[size_t(k)] = std::hypot(fft_->out[size_t(k)].r, fft_->out[size_t(k)].i) * scale;
     return values;
 }
 

@@ -2,6 +2,7 @@
 // a moment of it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ inline double binFrequency(int k, int sampleRate) {
 }
 
 // The spectrum at one moment: a Hann window of kWindowSamples samples centred on the moment (samples before
-// the start or after the end are silence), transformed with FFTW; value k is the amplitude of bin k, scaled
+// the start or after the end are silence), transformed with a real FFT; value k is the amplitude of bin k, scaled
 // so that a full-scale sine at the bin's frequency reads 1 (4 |X_k| / N), times `gain`.
 class SpectrumAnalyser {
 public:
@@ -37,9 +38,8 @@ public:
     std::vector<float> at(const AudioTrack& track, double seconds, float gain = 1.0f);
 
 private:
-    float* in_ = nullptr;
-    void* out_ = nullptr;
-    void* plan_ = nullptr;
+    struct Transform; // the FFT library's plan and buffers
+    std::unique_ptr<Transform> fft_;
     std::vector<float> window_;
 };
 
