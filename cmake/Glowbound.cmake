@@ -47,3 +47,14 @@ function(glowbound_layer layer)
   target_include_directories(glowbound_${layer} PRIVATE ${view})
   glowbound_warnings(glowbound_${layer})
 endfunction()
+
+# glowbound_link_map(target): the linker writes link-maps/<target>.map beside the build, naming every archive
+# member and object file the shipped binary was made of; the release's licence check reads it
+# (scripts/check-licences.py), so that a library linked in statically cannot ship without its notice.
+function(glowbound_link_map target)
+  if(MSVC)
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/link-maps)
+  target_link_options(${target} PRIVATE "LINKER:-Map=${CMAKE_BINARY_DIR}/link-maps/${target}.map")
+endfunction()

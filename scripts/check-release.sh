@@ -68,6 +68,9 @@ for dir in "$win" "$lin"; do
   for d in "${documents[@]}"; do
     [ -s "$dir/$d" ] || fail "$d is empty"
     if grep -n '@[A-Z_]\+@' "$dir/$d"; then fail "$d has a placeholder left"; fi
+    if grep -n -i -E '\.example\b|glowbound labs' "$dir/$d"; then
+      fail "$d names an address or a maker that does not exist"
+    fi
   done
   cmp -s "$dir/LICENSE.txt" "$source_dir/LICENSE" || fail "LICENSE.txt is not the project's LICENSE"
   grep -q "GLOWBOUND $version" "$dir/README.txt" || fail "README.txt does not name version $version"
@@ -103,6 +106,11 @@ if listing["name"] != "QX7 FX Glowbound" or listing["uniqueId"] != "zK3w":
     problems.append("identity %r %r" % (listing["uniqueId"], listing["name"]))
 if listing["pluginVersion"] != sys.argv[2]:
     problems.append("plugin version %s, expected %s" % (listing["pluginVersion"], sys.argv[2]))
+# Hosts show these texts to users: the release and its licence, no web address (the product has none).
+for field in ("description", "about"):
+    text = listing[field]
+    if sys.argv[2] not in text or "MIT licence" not in text or "://" in text or "www." in text:
+        problems.append("%s %r: expected version %s and the MIT licence, no address" % (field, text, sys.argv[2]))
 if len(listing["params"]) != 49:
     problems.append("%d parameters, expected 49" % len(listing["params"]))
 for p in problems:

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Packs the release from the tested builds into DIST: Glowbound-<version>-windows-x64.zip (the DLL) and
 # Glowbound-<version>-linux-x86_64.tar.gz (the plugin and the preview tools), each with the user documents and a
-# SHA-256 checksum file, then checks them with scripts/check-release.sh. The version comes from VERSION and every
-# time stamp from the commit, so the same commit gives the same bytes; the packing runs twice to show it.
+# SHA-256 checksum file, after checking that THIRD-PARTY.txt has a notice for every library the binaries link
+# (scripts/check-licences.py), then checks the archives with scripts/check-release.sh. The version comes from
+# VERSION and every time stamp from the commit, so the same commit gives the same bytes; the packing runs twice
+# to show it.
 #
 # usage: release.sh LINUX_BUILD WINDOWS_BUILD DIST
 #        release.sh --preflight     only the checks of the tree and VERSION, before a long CI run
@@ -126,10 +128,27 @@ pack() {
     "Glowbound-$version-linux-x86_64" "$staged"/linux/*
 }
 
+# Every library the shipped binaries are made of (the linker's map of each, from the build) or load (their own
+# tables) must have its notice in THIRD-PARTY.txt: scripts/check-licences.py.
+check_licences() {
+  local staged=$1 args=() entry build dir name target map
+  for entry in "$win_build windows Glowbound.dll Glowbound" "$linux_build linux Glowbound.so Glowbound" \
+    "$linux_build linux glowbound-render glowbound-render" "$linux_build linux glowbound-slices glowbound-slices"; do
+    read -r build dir name target <<<"$entry"
+    map=$build/link-maps/$target.map
+    [ -f "$map" ] || fail "$map is missing: link $build again (cmake --build $build --target $target)"
+    [ ! "$map" -ot "$build/$name" ] || fail "$map is older than $build/$name: link it again"
+    args+=(--map "$name=$map" "$staged/$dir/$name")
+  done
+  python3 scripts/check-licences.py "$staged/linux/THIRD-PARTY.txt" "${args[@]}" ||
+    fail "THIRD-PARTY.txt does not cover what the binaries link (above)"
+}
+
 echo "release: Glowbound $version, commit $commit, time stamps $(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S UTC')"
 mkdir -p "$dist"
 rm -f "$dist/Glowbound-$version"-*
 stage "$work/first"
+check_licences "$work/first"
 pack "$work/first" "$dist"
 
 # A second staging and packing from scratch, under another umask, must give the same bytes.

@@ -147,10 +147,15 @@ ffgl::PluginRegistration makeRegistration() {
     r.info.type = ffgl::TypeEffect;
     r.extended.versionMajor = fx::kVersionMajor;
     r.extended.versionMinor = fx::kVersionMinor;
-    r.extended.description =
-        "28 animated neon frames around every Advanced Output slice: electric, fire, HUD, "
-        "brackets, stripes, EQ. https://glowbound.example";
-    r.extended.about = "Glowbound Labs, https://glowbound.example";
+    // What hosts show about the effect: the product, its release and its licence (LICENSE, THIRD-PARTY.txt).
+    static const std::string description =
+        std::string("28 animated neon frames around every Advanced Output slice: electric, fire, HUD, "
+                    "brackets, stripes, EQ. Version ") +
+        fx::kVersionText + ", MIT licence.";
+    static const std::string about =
+        std::string("Glowbound ") + fx::kVersionText + " by the Glowbound authors, under the MIT licence";
+    r.extended.description = description.c_str();
+    r.extended.about = about.c_str();
     r.extended.extendedDataSize = 0;
     r.extended.extendedData = nullptr;
     r.shortName = "Glowbound";

@@ -43,12 +43,10 @@ TEST_F(GlowboundLibrary, Identity) {
     EXPECT_EQ(id.type, uint32_t{ffgl::TypeEffect});
     EXPECT_EQ(std::to_string(id.versionMajor) + "." + std::to_string(id.versionMinor), GLOWBOUND_VERSION_TEXT)
         << "the plugin version fields carry the release number";
-    EXPECT_EQ(
-        id.description.rfind("28 animated neon frames around every Advanced Output slice: electric, fire, "
-                             "HUD, brackets, stripes, EQ. ",
-                             0),
-        0u);
-    EXPECT_FALSE(id.about.empty());
+    // Hosts show both texts to users: the product, its release and its licence, and nothing else.
+    EXPECT_EQ(id.description, "28 animated neon frames around every Advanced Output slice: electric, fire, HUD, "
+                              "brackets, stripes, EQ. Version " GLOWBOUND_VERSION_TEXT ", MIT licence.");
+    EXPECT_EQ(id.about, "Glowbound " GLOWBOUND_VERSION_TEXT " by the Glowbound authors, under the MIT licence");
     EXPECT_EQ(id.minInputs, 1u);
     EXPECT_EQ(id.maxInputs, 1u);
     const auto* info = static_cast<const ffgl::PluginInfoRecord*>(h.call(ffgl::GetInfo, 0u).p);
