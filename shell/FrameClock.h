@@ -13,11 +13,11 @@ enum class ClockSource : int32_t { None = 0, Monotonic = 1, Host = 2 };
 struct FrameClock {
     double lastTime = 0.0;                      // reading of the previous frame, seconds
     ClockSource lastSource = ClockSource::None; // where it came from; None: no previous frame to measure from
-    double totalTime = 0.0; // running sum of the steps
-    double beatPos = 0.0;   // current beat position
-    float lastPhase = 0.0f; // host bar phase last taken
-    double bars = 0.0;      // bar wraps counted
-    bool phaseSeen = false; // the host's bar phase has moved at least once
+    double totalTime = 0.0;                     // running sum of the steps
+    double beatPos = 0.0;                       // current beat position
+    float lastPhase = 0.0f;                     // host bar phase last taken
+    double bars = 0.0;                          // bar wraps counted
+    bool phaseSeen = false;                     // the host's bar phase has moved at least once
     int64_t frameCounter = 0;
 };
 
@@ -31,9 +31,9 @@ double steadySeconds();
 constexpr double kMaxFrameStep = 0.1;
 constexpr double kPauseGap = 0.6;
 
-// The host time the clock takes: finite, not negative and at most kMaxHostTime seconds (about 317 years, which
-// still allows seconds since 1970 and keeps a step exact to the microsecond). Any other time a host sends is
-// refused and leaves the clock as it was.
+// The host time the clock takes: finite, not negative and at most kMaxHostTime seconds (about 317 years,
+// which still allows seconds since 1970 and keeps a step exact to the microsecond). Any other time a host
+// sends is refused and leaves the clock as it was.
 constexpr double kMaxHostTime = 1e10;
 bool acceptableHostTime(double seconds);
 

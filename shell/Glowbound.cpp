@@ -25,7 +25,7 @@ constexpr float kRevealVisible = 0.0005f;
 // the first frame after it is ready.
 constexpr fx::GeometryWait kGeometryBudget{2000};
 // How long a frame of the offline host waits for the slice loader's result for a new preset path: far more
-// than any working disk needs, so that only a read that hangs lets the frames go on with the slices there are.
+// than any working disk needs, so that only a read that hangs lets the frames go on without the new slices.
 constexpr std::chrono::milliseconds kOfflineSliceWait{30000};
 
 } // namespace
@@ -84,8 +84,8 @@ void Glowbound::OnRender(const fx::FrameContext& frame) {
 
 // Geometry: keeps the slice loader running and hands this frame's request and the loader's current set to the
 // geometry worker, which rebuilds only what they changed. New tables are drawn in this frame when they are
-// ready within the budget, else from the first frame after. For the offline host a frame that hands the loader
-// a new preset path (the first frame among them) or a reload first waits until the loader has served it.
+// ready within the budget, else from the first frame after. For the offline host, a frame that hands the
+// loader a new preset path (the first frame always does) or a reload waits until the loader has served it.
 void Glowbound::refreshGeometry(const fx::FrameContext& frame) {
     fx::SliceLoader& loader = fx::SliceLoader::instance();
     const fx::SliceSteering steering = fx::steerSliceLoader(params, loader);

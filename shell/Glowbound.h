@@ -36,11 +36,11 @@ private:
     fx::LayerScale beginFrameLayer(const fx::FrameContext& frame, const fx::StyleInfo& style);
     void endFrameLayer(const fx::FrameContext& frame, const fx::LayerScale& layer);
 
-    fx::AnimationState animation;  // clocks, intro and spectrum hold
-    fx::GlProgram frameProgram;    // the neon frames
-    fx::GlProgram marksProgram;    // the centre marks
-    fx::GlProgram resampleProgram; // a reduced frame layer back to full size
-    fx::ReducedLayer smallLayer;   // the reduced frame layer, only while the load is heavy
+    fx::AnimationState animation;   // clocks, intro and spectrum hold
+    fx::GlProgram frameProgram;     // the neon frames
+    fx::GlProgram marksProgram;     // the centre marks
+    fx::GlProgram resampleProgram;  // a reduced frame layer back to full size
+    fx::ReducedLayer smallLayer;    // the reduced frame layer, only while the load is heavy
     fx::OutlineGeometryGl geometry; // outlines of the selected slices, kept in step with the loader's set
     std::atomic<bool> offlineHost{false}; // the host renders offline: frames wait for slices and geometry
     // Render thread, offline host only: the preset path whose loading a frame has waited for.

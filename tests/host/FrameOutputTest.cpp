@@ -1,8 +1,8 @@
 // What the plugin draws, as a host sees it: frames over the source at "Source Mix", or alone with "Frame
 // Only"; "FX Opacity" and "Reveal" fade the frames out entirely; every output pixel is a valid
 // premultiplied colour; the host's GL state comes back after every frame.
-#include "host/GlContext.h"
 #include "host/FrameRunner.h"
+#include "host/GlContext.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
 #include "shell/Glowbound.h"
@@ -200,8 +200,8 @@ TEST_F(FrameOutput, StyleValuesOutsideTheTableDrawItsEnds) {
 }
 
 // Frames driven by the host's time: the same times give the same pictures however the frames are paced, a
-// standing time holds the animation, and a time the plugin refuses (NaN, negative, huge) leaves the clock where
-// it was, so the frames after it are those of a run that never sent it.
+// standing time holds the animation, and a time the plugin refuses (NaN, negative, huge) leaves the clock
+// where it was, so the frames after it are those of a run that never sent it.
 TEST_F(FrameOutput, FramesFollowTheHostsTime) {
     set("Frame Only", 1.0f);
     const auto at = [&](void* instance, double t) {
@@ -223,7 +223,8 @@ TEST_F(FrameOutput, FramesFollowTheHostsTime) {
         }
     }
     EXPECT_EQ(at(other, 0.0).rgba, reference[0].rgba);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700)); // longer than a pause on the plugin's own clock
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(700)); // longer than a pause on the plugin's own clock
     EXPECT_EQ(at(other, 1 / 30.0).rgba, reference[1].rgba) << "the wall clock's pause leaks into the frame";
     EXPECT_EQ(at(other, 2 / 30.0).rgba, reference[2].rgba);
     for (int i = 0; i < 3; ++i) {
@@ -241,9 +242,9 @@ TEST_F(FrameOutput, FramesFollowTheHostsTime) {
     EXPECT_TRUE(host_.deinstantiate(other));
 }
 
-// A live host (one that is not our offline renderer) with "Grid Columns" changed every frame, as an LFO would:
-// no frame leaves the GL state changed, and once the value rests the frames settle on exactly the picture an
-// offline frame of the same values draws.
+// A live host (one that is not our offline renderer) with "Grid Columns" changed every frame, as an LFO
+// would: no frame leaves the GL state changed, and once the value rests the frames settle on exactly the
+// picture an offline frame of the same values draws.
 TEST_F(FrameOutput, ALiveBurstOfChangesSettlesOnTheNewestOutlines) {
     set("Frame Only", 1.0f);
     set("Speed", 0.0f);

@@ -178,8 +178,8 @@ TEST_F(GlowboundLibrary, OptionElementsAreNamedAndValuedByIndex) {
     }
 }
 
-// A 2.1 host may read the defaults before it asks for any range: they are in parameter units all the same, and
-// the same numbers after the range query.
+// A 2.1 host may read the defaults before it asks for any range: they are in parameter units all the same,
+// and the same numbers after the range query.
 TEST_F(GlowboundLibrary, DefaultsAreInParameterUnitsBeforeAndAfterTheRangeQuery) {
     ASSERT_TRUE(h.initialise());
     const auto defaultOf = [&](uint32_t i) { return bitsFloat(low(h.call(GetParameterDefault, i))); };

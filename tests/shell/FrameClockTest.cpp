@@ -43,17 +43,24 @@ const ClockCase kClockCases[] = {
     {"ClockGoingBackwardsGivesNoStep", {{100.0, 0.0f, true, 0.0}, {99.0, 0.0f, false, 0.0}}},
     // The host's time follows the same rules; a host time of 0 is a reading like any other.
     {"HostTimeFromZero",
-     {{0.0, 0.0f, true, 0.0, kHost}, {1.0 / 30, 1.0f / 30, false, 1.0 / 30, kHost},
+     {{0.0, 0.0f, true, 0.0, kHost},
+      {1.0 / 30, 1.0f / 30, false, 1.0 / 30, kHost},
       {2.0 / 30, 1.0f / 30, false, 2.0 / 30, kHost}}},
     {"HostTimeStandingStillHoldsTheClock",
-     {{5.0, 0.0f, true, 0.0, kHost}, {5.1, 0.1f, false, 0.1, kHost}, {5.1, 0.0f, false, 0.1, kHost},
+     {{5.0, 0.0f, true, 0.0, kHost},
+      {5.1, 0.1f, false, 0.1, kHost},
+      {5.1, 0.0f, false, 0.1, kHost},
       {5.1, 0.0f, false, 0.1, kHost}}},
     {"HostSeekingBackTakesNoStepAndMeasuresOnFromThere",
-     {{10.0, 0.0f, true, 0.0, kHost}, {10.05, 0.05f, false, 0.05, kHost}, {2.0, 0.0f, false, 0.05, kHost},
+     {{10.0, 0.0f, true, 0.0, kHost},
+      {10.05, 0.05f, false, 0.05, kHost},
+      {2.0, 0.0f, false, 0.05, kHost},
       {2.02, 0.02f, false, 0.07, kHost}}},
     {"HostJumpingForwardIsAPause", {{1.0, 0.0f, true, 0.0, kHost}, {3.0, 0.1f, true, 0.1, kHost}}},
     {"FirstHostTimeAfterTheMonotonicClockTakesNoStep",
-     {{100.0, 0.0f, true, 0.0}, {100.02, 0.02f, false, 0.02}, {0.5, 0.0f, false, 0.02, kHost},
+     {{100.0, 0.0f, true, 0.0},
+      {100.02, 0.02f, false, 0.02},
+      {0.5, 0.0f, false, 0.02, kHost},
       {0.52, 0.02f, false, 0.04, kHost}}},
 };
 
@@ -96,10 +103,18 @@ TEST(Clock, HostTimesOutsideTheUsableRangeAreRefused) {
         double seconds;
         bool taken;
     } cases[] = {
-        {0.0, true},        {1.0 / 60, true},    {86400.0, true},
-        {1.7e9, true},      {kMaxHostTime, true}, {std::numeric_limits<double>::quiet_NaN(), false},
-        {inf, false},       {-inf, false},        {-1e-9, false},
-        {-1.0, false},      {kMaxHostTime * 1.0001, false}, {1e300, false},
+        {0.0, true},
+        {1.0 / 60, true},
+        {86400.0, true},
+        {1.7e9, true},
+        {kMaxHostTime, true},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+        {inf, false},
+        {-inf, false},
+        {-1e-9, false},
+        {-1.0, false},
+        {kMaxHostTime * 1.0001, false},
+        {1e300, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(acceptableHostTime(c.seconds), c.taken) << c.seconds;

@@ -375,10 +375,10 @@ TEST_F(RenderTool, VideoFramesInStepWithTheOutput) {
 // frames are animated, with sound, and 1/7 s apart, so that unseen frames keep the clock's steps short.
 TEST_F(RenderTool, SameCommandSameFrames) {
     const auto renderInto = [&](const std::string& folder, const std::string& slices) {
-        const ToolRun run = render({"--preset", demoPreset(), "--set", "Slices=" + slices, "--set",
-                                    "Frame Only=on", "--set", "Audio React=1", "--audio", path("tone.wav"),
-                                    "--size", "96x54", "--frames", "3", "--fps", "7", "--out",
-                                    path(folder) + "/"});
+        const ToolRun run =
+            render({"--preset", demoPreset(), "--set", "Slices=" + slices, "--set", "Frame Only=on", "--set",
+                    "Audio React=1", "--audio", path("tone.wav"), "--size", "96x54", "--frames", "3", "--fps",
+                    "7", "--out", path(folder) + "/"});
         EXPECT_EQ(run.status, 0) << run.text;
     };
     renderInto("same-a", "Advanced Output");
@@ -421,8 +421,8 @@ TEST_F(RenderTool, ContactSheetHasATilePerStyle) {
 }
 
 // With audio, "Equalizer" bars show the spectrum, bar n band n modulo 32: a 100 Hz tone raises the bars of
-// bands 11 and 12 (spectrum values 9 and 10), noise raises them all. The frame is large enough for more than 12
-// bars around it. Waits for the style to be drawn: while the plugin draws no Equalizer, it is skipped.
+// bands 11 and 12 (spectrum values 9 and 10), noise raises them all. The frame is large enough for more than
+// 12 bars around it. Waits for the style to be drawn: while the plugin draws no Equalizer, it is skipped.
 TEST_F(RenderTool, EqualizerBarsFollowTheSound) {
     const auto litPixels = [](const std::string& sound, const std::string& gain) {
         const std::string out = path("eq-" + sound + ".png");

@@ -30,8 +30,7 @@ std::string progressLine(const std::string& what, int done, int total, double el
 }
 
 Progress::Progress(const std::string& what, int total, bool enabled)
-    : what_(what), total_(total), enabled_(enabled && platform::isTerminal(2)),
-      start_(wallSeconds()) {}
+    : what_(what), total_(total), enabled_(enabled && platform::isTerminal(2)), start_(wallSeconds()) {}
 
 void Progress::step(int done) {
     if (!enabled_)

@@ -466,8 +466,8 @@ int renderSheet(Session& s) {
         return complain(kExitFailed, problem);
     }
     std::printf("wrote %s: %zu styles at %.3f s, tiles of %dx%d, in %.1f s on %s\n", job.contactSheet.c_str(),
-                style->elements.size(), t, job.tileWidth, job.tileHeight,
-                wallSeconds() - started, s.gl.renderer().c_str());
+                style->elements.size(), t, job.tileWidth, job.tileHeight, wallSeconds() - started,
+                s.gl.renderer().c_str());
     return 0;
 }
 
