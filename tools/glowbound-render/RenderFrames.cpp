@@ -1,4 +1,4 @@
-// Renders a show through a plugin as a host would: parameters by name, a clock stepped frame by frame, tempo
+// Renders a show through a plugin as a host would: parameters by name, the host time of every frame, tempo
 // and bar phase, the spectrum of a sound file, and an input picture, clip or test card.
 #include "RenderFrames.h"
 
