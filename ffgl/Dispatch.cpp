@@ -137,7 +137,7 @@ Mixed globalQuery(const PluginRegistration& plugin, uint32_t code, Mixed input, 
         if (decl.IsTextParam(index))
             return pointer(p->defaultText.c_str());
         float v = 0.0f;
-        decl.GetParamDefault(index, hostUsesRanges(), &v);
+        decl.GetParamDefault(index, &v); // in parameter units before and after any range query
         return number(floatBits(v));
     }
     case GetParameterType: {

@@ -18,8 +18,9 @@ struct PluginRegistration {
 // Answers one host call. Never throws: any exception answers failure.
 Mixed dispatch(const PluginRegistration& plugin, uint32_t code, Mixed input, void* instance) noexcept;
 
-// Whether any host has asked for a parameter range in this process: from then on ranged values travel in
-// parameter units instead of 0..1. Set once, never cleared while the library is loaded.
+// Whether any host has asked for a parameter range in this process: from then on ranged values that the host
+// sets and reads travel in parameter units instead of 0..1. Set once, never cleared while the library is
+// loaded. Defaults travel in parameter units regardless.
 bool hostUsesRanges();
 
 // Tests only: forget that a host asked for ranges, as a fresh load of the library would.

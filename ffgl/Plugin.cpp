@@ -31,6 +31,7 @@ uint32_t CFFGLPlugin::ProcessOpenGL(ProcessOpenGLRecord*) {
 }
 
 uint32_t CFFGLPlugin::SetTime(double seconds) {
+    // Stored as sent: a plugin that refuses some times checks them before it calls this.
     hostTime_.store(seconds, std::memory_order_relaxed);
     return kSuccess;
 }

@@ -4,6 +4,7 @@
 #include "ffgl/PluginManager.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,6 +43,7 @@ public:
     const std::atomic<float>* GetBufferValues(uint32_t index, uint32_t* size);
     float HostBpm() const { return hostBpm_.load(std::memory_order_relaxed); }
     float HostBarPhase() const { return hostBarPhase_.load(std::memory_order_relaxed); }
+    // The last time the host sent (code 20), in seconds; NaN until it sends one.
     double HostTime() const { return hostTime_.load(std::memory_order_relaxed); }
 
 protected:
@@ -57,7 +59,7 @@ private:
 
     std::atomic<float> hostBpm_{120.0f};
     std::atomic<float> hostBarPhase_{0.0f};
-    std::atomic<double> hostTime_{0.0};
+    std::atomic<double> hostTime_{std::numeric_limits<double>::quiet_NaN()};
     std::atomic<uint32_t> sampleRate_{0};
     std::mutex hostInfoLock_;
     std::string hostName_, hostVersion_;

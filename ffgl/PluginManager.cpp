@@ -19,16 +19,11 @@ bool CFFGLPluginManager::IsTextParam(uint32_t index) const {
     return p && (p->type == TypeText || p->type == TypeFile);
 }
 
-bool CFFGLPluginManager::GetParamDefault(uint32_t index, bool hostUsesRanges, float* out) const {
+bool CFFGLPluginManager::GetParamDefault(uint32_t index, float* out) const {
     const ParamDeclaration* p = GetParamDeclaration(index);
     if (!p)
         return false;
-    float v = p->defaultValue;
-    // A host that never asked for ranges exchanges every ranged value as 0..1, the default included.
-    if (p->hasRange && !hostUsesRanges && p->range.max > p->range.min &&
-        (p->type == TypeStandard || p->type == TypeInteger))
-        v = (v - p->range.min) / (p->range.max - p->range.min);
-    *out = v;
+    *out = p->defaultValue;
     return true;
 }
 

@@ -40,8 +40,9 @@ public:
     uint32_t GetNumParams() const { return static_cast<uint32_t>(params_.size()); }
     const ParamDeclaration* GetParamDeclaration(uint32_t index) const;
     bool IsTextParam(uint32_t index) const;
-    // Float default in the units the host exchanges: parameter units once the host uses ranges, else 0..1.
-    bool GetParamDefault(uint32_t index, bool hostUsesRanges, float* out) const;
+    // Float default in parameter units, whatever the host asked before: a 2.1 host reads defaults in the
+    // units of the range it is told, and may read them before it asks for the range.
+    bool GetParamDefault(uint32_t index, float* out) const;
     // Declared range, or 0..1 for a parameter without one.
     RangeRecord GetParamRange(uint32_t index) const;
 

@@ -12,20 +12,32 @@ double steadySeconds() {
     return static_cast<double>(ns.count()) / 1e9;
 }
 
-void advanceClock(FrameClock& clock, double now, FrameContext& ctx) {
+bool acceptableHostTime(double seconds) {
+    return std::isfinite(seconds) && seconds >= 0.0 && seconds <= kMaxHostTime;
+}
+
+void forgetLastReading(FrameClock& clock) {
+    clock.lastSource = ClockSource::None;
+}
+
+void advanceClock(FrameClock& clock, double now, FrameContext& ctx, ClockSource source) {
     double step = 0.0;
-    bool reset = true;
-    if (clock.lastTime > 0.0) {
-        double gap = now - clock.lastTime;
+    bool reset = false;
+    if (clock.lastSource == ClockSource::None) {
+        reset = true; // the first frame: nothing to measure from
+    } else if (clock.lastSource == source) {
+        const double gap = now - clock.lastTime;
         if (gap > kPauseGap) {
             // A pause is reported once and adds no more than one full step.
             step = kMaxFrameStep;
+            reset = true;
         } else {
-            reset = false;
             step = gap < 0.0 ? 0.0 : (gap > kMaxFrameStep ? kMaxFrameStep : gap);
         }
     }
+    // Otherwise the reading is the first of another clock: it cannot be subtracted from the last one.
     clock.lastTime = now;
+    clock.lastSource = source;
     ctx.frameIndex = clock.frameCounter++;
     clock.totalTime += step;
     ctx.time = clock.totalTime;

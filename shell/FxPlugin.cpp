@@ -35,4 +35,12 @@ const char* FxPlugin::GetTextParameter(uint32_t index) {
     return params.getText(index);
 }
 
+uint32_t FxPlugin::SetTime(double seconds) {
+    // A time the clock cannot take is refused: the clock goes on from the last time the host sent.
+    if (!acceptableHostTime(seconds)) {
+        return ffgl::kFail;
+    }
+    return CFFGLPlugin::SetTime(seconds);
+}
+
 } // namespace fx

@@ -24,6 +24,9 @@ public:
     float GetFloatParameter(uint32_t index) override;
     const char* GetTextParameter(uint32_t index) override;
     uint32_t ProcessOpenGL(ffgl::ProcessOpenGLRecord* frame) override;
+    // The host's time: from the first one accepted on, the frame clock steps by the host's times instead of
+    // the monotonic clock's.
+    uint32_t SetTime(double seconds) override;
 
     // ---- the hooks a concrete plugin supplies (host render thread, host context current) ----
     virtual bool OnGLInit() = 0;
@@ -50,7 +53,8 @@ protected:
     GlProgram compositeProgram; // the input, scaled by an opacity, over the viewport
 
     FrameClock clock;
-    MonotonicClock clockSource = steadySeconds; // read once per frame that reaches the clock
+    MonotonicClock clockSource = steadySeconds; // read once per frame that reaches the clock, until the host
+                                                // sends a time
 
 private:
     // The first processed frame's GL set-up: vertex array, composite program, then OnGLInit.

@@ -1,6 +1,7 @@
 // FxPlugin's GL life cycle and the protected frame flow of every processed frame.
 #include "shell/FxPlugin.h"
 
+#include <cmath>
 #include <string>
 
 #include "render/CompositeProgram.h"
@@ -29,7 +30,7 @@ uint32_t FxPlugin::InitGL(const ffgl::ViewportRecord*) {
     glInitTried = false;
     glReady = false;
     // The next processed frame starts the clock afresh.
-    clock.lastTime = 0.0;
+    forgetLastReading(clock);
     return ffgl::kSuccess;
 }
 
@@ -121,7 +122,13 @@ uint32_t FxPlugin::ProcessOpenGL(ffgl::ProcessOpenGLRecord* record) {
         return ffgl::kFail;
     }
 
-    advanceClock(clock, clockSource(), frame);
+    // A host that sends its time drives the clock with it; otherwise the monotonic clock does.
+    const double hostTime = HostTime();
+    if (std::isnan(hostTime)) {
+        advanceClock(clock, clockSource(), frame, ClockSource::Monotonic);
+    } else {
+        advanceClock(clock, hostTime, frame, ClockSource::Host);
+    }
     frame.bpm = tempoFromHost(HostBpm());
     advanceBeat(clock, HostBarPhase(), frame);
 

@@ -1,6 +1,8 @@
 // The frame's geometry request from the parameter values, and what those values ask of the slice loader.
 #pragma once
 
+#include <string>
+
 #include "geometry/GeometryRequest.h"
 #include "shell/FrameContext.h"
 #include "shell/ParamRows.h"
@@ -19,15 +21,25 @@ SliceParamValues sliceParamValues(const ParamStore& params);
 // The shape values that size the period and the reaches, by their rows.
 StyleShapeValues styleShapeValues(const ParamStore& params);
 
+// What one frame handed the slice loader.
+struct SliceSteering {
+    std::string presetPath; // the trimmed "Preset File" text; empty: discovery
+    bool reload = false;    // "Reload Slices" was pressed since the last frame
+};
+
 // Render thread, once per frame. Starts the loader's worker (a no-op once it runs), hands it the trimmed
 // "Preset File" text and asks it to reload on a "Reload Slices" press. Loader is fx::SliceLoader, or a
 // stand-in with the same three calls.
-template <class Loader> void steerSliceLoader(ParamStore& params, Loader& loader) {
+template <class Loader> SliceSteering steerSliceLoader(ParamStore& params, Loader& loader) {
+    SliceSteering steering;
+    steering.presetPath = trimBlanks(params.textCopy(row::PresetFile));
     loader.startWorker();
-    loader.setPresetPath(trimBlanks(params.textCopy(row::PresetFile)));
+    loader.setPresetPath(steering.presetPath);
     if (params.consumeEvent(row::ReloadSlices)) {
         loader.requestReload();
+        steering.reload = true;
     }
+    return steering;
 }
 
 } // namespace fx

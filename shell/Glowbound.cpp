@@ -13,6 +13,7 @@
 
 #include "GlowboundVersion.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -23,6 +24,9 @@ constexpr float kRevealVisible = 0.0005f;
 // How long a live frame waits for the geometry of a changed request; a build that takes longer is drawn from
 // the first frame after it is ready.
 constexpr fx::GeometryWait kGeometryBudget{2000};
+// How long a frame of the offline host waits for the slice loader's result for a new preset path: far more
+// than any working disk needs, so that only a read that hangs lets the frames go on without the new slices.
+constexpr std::chrono::milliseconds kOfflineSliceWait{30000};
 
 } // namespace
 
@@ -80,13 +84,20 @@ void Glowbound::OnRender(const fx::FrameContext& frame) {
 
 // Geometry: keeps the slice loader running and hands this frame's request and the loader's current set to the
 // geometry worker, which rebuilds only what they changed. New tables are drawn in this frame when they are
-// ready within the budget, else from the first frame after.
+// ready within the budget, else from the first frame after. For the offline host, a frame that hands the
+// loader a new preset path (the first frame always does) or a reload waits until the loader has served it.
 void Glowbound::refreshGeometry(const fx::FrameContext& frame) {
     fx::SliceLoader& loader = fx::SliceLoader::instance();
-    fx::steerSliceLoader(params, loader);
+    const fx::SliceSteering steering = fx::steerSliceLoader(params, loader);
+    const bool offline = offlineHost.load(std::memory_order_relaxed);
+    if (offline && (!slicesAwaited || steering.presetPath != awaitedPresetPath || steering.reload)) {
+        loader.waitUntilSettled(kOfflineSliceWait); // a read that hangs: the frame goes on after the bound
+        slicesAwaited = true;
+        awaitedPresetPath = steering.presetPath;
+    }
     const fx::GeometryRequest request = fx::geometryRequestFromParams(params, frame);
     const fx::SliceSetHandle slices = loader.currentSet();
-    geometry.setBuildWait(offlineHost.load(std::memory_order_relaxed) ? fx::kWaitUntilBuilt : kGeometryBudget);
+    geometry.setBuildWait(offline ? fx::kWaitUntilBuilt : kGeometryBudget);
     geometry.refresh(request, slices);
 }
 

@@ -11,9 +11,11 @@
 #include "shell/FxPlugin.h"
 
 #include <atomic>
+#include <string>
 
-// The name our own offline renderer gives as the host's: it waits for every frame's geometry to be built, so
-// that what it renders does not depend on the machine's speed.
+// The name our own offline renderer gives as the host's: its frames wait for the slice loader's first result
+// for a preset path and for every frame's geometry to be built, so that what it renders does not depend on
+// the machine's speed.
 constexpr const char* kOfflineHostName = "Glowbound Render";
 
 class Glowbound : public fx::FxPlugin {
@@ -34,13 +36,16 @@ private:
     fx::LayerScale beginFrameLayer(const fx::FrameContext& frame, const fx::StyleInfo& style);
     void endFrameLayer(const fx::FrameContext& frame, const fx::LayerScale& layer);
 
-    fx::AnimationState animation;  // clocks, intro and spectrum hold
-    fx::GlProgram frameProgram;    // the neon frames
-    fx::GlProgram marksProgram;    // the centre marks
-    fx::GlProgram resampleProgram; // a reduced frame layer back to full size
-    fx::ReducedLayer smallLayer;   // the reduced frame layer, only while the load is heavy
+    fx::AnimationState animation;   // clocks, intro and spectrum hold
+    fx::GlProgram frameProgram;     // the neon frames
+    fx::GlProgram marksProgram;     // the centre marks
+    fx::GlProgram resampleProgram;  // a reduced frame layer back to full size
+    fx::ReducedLayer smallLayer;    // the reduced frame layer, only while the load is heavy
     fx::OutlineGeometryGl geometry; // outlines of the selected slices, kept in step with the loader's set
-    std::atomic<bool> offlineHost{false}; // the host renders offline: frames wait for their geometry
+    std::atomic<bool> offlineHost{false}; // the host renders offline: frames wait for slices and geometry
+    // Render thread, offline host only: the preset path whose loading a frame has waited for.
+    bool slicesAwaited = false;
+    std::string awaitedPresetPath;
 };
 
 // Identity, factory and library hooks of the Glowbound library.

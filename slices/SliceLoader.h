@@ -64,7 +64,7 @@ public:
     uint64_t passCount(); // passes finished so far, over every worker
     bool waitForPasses(uint64_t count, std::chrono::milliseconds limit);
     // Until every request made before the call has been served and the worker waits again (or is not
-    // running).
+    // running). Also the render thread of an offline host, which waits for the set of a new preset path.
     bool waitUntilSettled(std::chrono::milliseconds limit);
     // Until the current set satisfies the predicate (run under the loader's lock: keep it short).
     bool waitForSet(const std::function<bool(const SliceSet&)>& predicate, std::chrono::milliseconds limit);

@@ -1,8 +1,8 @@
 // What the plugin draws, as a host sees it: frames over the source at "Source Mix", or alone with "Frame
 // Only"; "FX Opacity" and "Reveal" fade the frames out entirely; every output pixel is a valid
 // premultiplied colour; the host's GL state comes back after every frame.
-#include "host/GlContext.h"
 #include "host/FrameRunner.h"
+#include "host/GlContext.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
 #include "shell/Glowbound.h"
@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,8 +63,10 @@ protected:
         ASSERT_TRUE(host_.setFloat(instance_, index_[name], value)) << name;
     }
 
-    host::Image frame() {
-        host::FrameRunner runner(host_, instance_);
+    host::Image frame() { return frameOf(instance_); }
+
+    host::Image frameOf(void* instance) {
+        host::FrameRunner runner(host_, instance);
         output_.fill(kHostContent);
         const host::FrameOutcome outcome = runner.process(host::frameInto(output_, &input_));
         EXPECT_EQ(outcome.result, ffgl::kSuccess);
@@ -195,9 +199,52 @@ TEST_F(FrameOutput, StyleValuesOutsideTheTableDrawItsEnds) {
     EXPECT_NE(dashed.rgba, frame().rgba) << "\"Dashed Neon\" and \"Cyber HUD\" look different";
 }
 
-// A live host (one that is not our offline renderer) with "Grid Columns" changed every frame, as an LFO would:
-// no frame leaves the GL state changed, and once the value rests the frames settle on exactly the picture an
-// offline frame of the same values draws.
+// Frames driven by the host's time: the same times give the same pictures however the frames are paced, a
+// standing time holds the animation, and a time the plugin refuses (NaN, negative, huge) leaves the clock
+// where it was, so the frames after it are those of a run that never sent it.
+TEST_F(FrameOutput, FramesFollowTheHostsTime) {
+    set("Frame Only", 1.0f);
+    const auto at = [&](void* instance, double t) {
+        EXPECT_TRUE(host::FrameRunner(host_, instance).sendTime(t)) << t;
+        return frameOf(instance);
+    };
+    std::vector<host::Image> reference;
+    for (int k = 0; k < 6; ++k) {
+        reference.push_back(at(instance_, k / 30.0));
+    }
+    ASSERT_NE(reference[1].rgba, reference[2].rgba) << "the frames do not move with time: nothing to compare";
+
+    void* other = host_.instantiate(kWidth, kHeight);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(host_.setHostInfo(other, kOfflineHostName, "test"));
+    for (const auto& [name, index] : index_) {
+        if (name != "Preset File" && name != "Name Filter" && name != "Audio FFT") {
+            ASSERT_TRUE(host_.setFloat(other, index, host_.getFloat(instance_, index))) << name;
+        }
+    }
+    EXPECT_EQ(at(other, 0.0).rgba, reference[0].rgba);
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(700)); // longer than a pause on the plugin's own clock
+    EXPECT_EQ(at(other, 1 / 30.0).rgba, reference[1].rgba) << "the wall clock's pause leaks into the frame";
+    EXPECT_EQ(at(other, 2 / 30.0).rgba, reference[2].rgba);
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        EXPECT_EQ(at(other, 2 / 30.0).rgba, reference[2].rgba) << "a standing host time moved the frame";
+    }
+    host::FrameRunner runner(host_, other);
+    for (double refused : {std::nan(""), -1.0, 1e300, HUGE_VAL}) {
+        EXPECT_FALSE(runner.sendTime(refused)) << refused;
+        EXPECT_EQ(frameOf(other).rgba, reference[2].rgba) << "after the refused time " << refused;
+    }
+    for (int k = 3; k < 6; ++k) {
+        EXPECT_EQ(at(other, k / 30.0).rgba, reference[k].rgba) << "frame " << k;
+    }
+    EXPECT_TRUE(host_.deinstantiate(other));
+}
+
+// A live host (one that is not our offline renderer) with "Grid Columns" changed every frame, as an LFO
+// would: no frame leaves the GL state changed, and once the value rests the frames settle on exactly the
+// picture an offline frame of the same values draws.
 TEST_F(FrameOutput, ALiveBurstOfChangesSettlesOnTheNewestOutlines) {
     set("Frame Only", 1.0f);
     set("Speed", 0.0f);

@@ -176,26 +176,36 @@ TEST_F(GlowboundLibrary, OptionElementsAreNamedAndValuedByIndex) {
     }
 }
 
-TEST_F(GlowboundLibrary, DefaultsTravelInParameterUnitsOnceTheHostAsksForRanges) {
+// A 2.1 host may read the defaults before it asks for any range: they are in parameter units all the same,
+// and the same numbers after the range query.
+TEST_F(GlowboundLibrary, DefaultsAreInParameterUnitsBeforeAndAfterTheRangeQuery) {
     ASSERT_TRUE(h.initialise());
     const auto defaultOf = [&](uint32_t i) { return bitsFloat(low(h.call(GetParameterDefault, i))); };
-    EXPECT_NEAR(defaultOf(20), (10.0f - 1.0f) / 199.0f, 1e-6f) << "Size, normalised before any range query";
-    EXPECT_NEAR(defaultOf(36), (1.5f - 0.1f) / 9.9f, 1e-6f) << "Intro Time";
-    EXPECT_EQ(defaultOf(10), 0.0f) << "options are element values in both modes";
+    std::vector<float> before;
+    for (const Row& r : kRows)
+        before.push_back(defaultOf(r.host));
     RangeQueryRecord q{20, {}};
     ASSERT_EQ(low(h.call(GetRange, &q)), kSuccess);
     EXPECT_FLOAT_EQ(q.range.min, 1.0f);
     EXPECT_FLOAT_EQ(q.range.max, 200.0f);
-    EXPECT_EQ(defaultOf(20), 10.0f);
-    EXPECT_EQ(defaultOf(26), 1.0f);
-    EXPECT_EQ(defaultOf(36), 1.5f);
+    for (const Row& r : kRows) {
+        if (r.type == TypeText || r.type == TypeFile)
+            continue;
+        SCOPED_TRACE(r.name);
+        EXPECT_NEAR(before[r.host], r.def, 5e-4f) << "before the range query";
+        EXPECT_EQ(defaultOf(r.host), before[r.host]) << "after the range query";
+    }
+    EXPECT_EQ(before[20], 10.0f) << "Size";
+    EXPECT_EQ(before[26], 1.0f) << "Speed";
+    EXPECT_EQ(before[36], 1.5f) << "Intro Time";
 }
 
 TEST_F(GlowboundLibrary, ValuesRoundTripThroughAnInstanceInBothModes) {
     ASSERT_TRUE(h.initialise());
     void* inst = h.instantiate(640, 360);
     ASSERT_NE(inst, nullptr);
-    // Before the range query the host speaks 0..1.
+    // Before the range query the host speaks 0..1, even after reading a default in parameter units.
+    EXPECT_EQ(bitsFloat(low(h.call(GetParameterDefault, 20u))), 10.0f);
     ASSERT_TRUE(h.setFloat(inst, 20, 0.5f));
     EXPECT_FLOAT_EQ(h.getFloat(inst, 20), 0.5f);
     EXPECT_EQ(h.display(inst, 20), "100.50");

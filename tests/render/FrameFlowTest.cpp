@@ -237,7 +237,6 @@ TEST_F(FrameFlow, OnRenderSeesInputViewportClockBeatAndAudio) {
     load(kFlowPlugin, 48, 32, 64, 40);
     host::FrameRunner runner(host_, instance_);
     ASSERT_TRUE(runner.sendBeat(128.0f, 0.25f));
-    ASSERT_TRUE(runner.sendTime(5000.0)); // stored, never read: the clock is the plugin's own
     ASSERT_TRUE(runner.sendSpectrum(kFftIndex, std::vector<float>(2048, 0.5f)));
     control_->clockNow = 100.0;
     ASSERT_EQ(frame(), ffgl::kSuccess);
@@ -264,6 +263,54 @@ TEST_F(FrameFlow, OnRenderSeesInputViewportClockBeatAndAudio) {
     EXPECT_TRUE(f.audioActive);
     EXPECT_EQ(f.bass, 1.0f);
     EXPECT_EQ(f.bands[31], 1.0f);
+}
+
+// The plugin runs on its own clock until the host sends a time; from then on the host's times step it, by the
+// same rules. A time the clock cannot take is refused and changes nothing: the next frame measures from the
+// last time taken.
+TEST_F(FrameFlow, TheHostsTimeStepsTheClockOnceSent) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Step {
+        const char* what;
+        bool send;
+        double hostTime;
+        bool taken;
+        double ownClock; // the plugin's monotonic clock: not read once a host time was taken
+        float dt;
+        bool reset;
+        double time;
+    };
+    const Step steps[] = {
+        {"own clock, first frame", false, 0, false, 100.0, 0.0f, true, 0.0},
+        {"own clock", false, 0, false, 100.02, 0.02f, false, 0.02},
+        {"first host time: no step across clocks", true, 0.0, true, 100.04, 0.0f, false, 0.02},
+        {"host time steps", true, 1.0 / 30, true, 500.0, 1.0f / 30, false, 0.02 + 1.0 / 30},
+        {"host time stands: the clock holds", true, 1.0 / 30, true, 501.0, 0.0f, false, 0.02 + 1.0 / 30},
+        {"NaN refused", true, nan, false, 502.0, 0.0f, false, 0.02 + 1.0 / 30},
+        {"negative refused", true, -1.0, false, 503.0, 0.0f, false, 0.02 + 1.0 / 30},
+        {"huge refused", true, 1e300, false, 504.0, 0.0f, false, 0.02 + 1.0 / 30},
+        {"infinite refused", true, inf, false, 505.0, 0.0f, false, 0.02 + 1.0 / 30},
+        {"on from the last time taken", true, 2.0 / 30, true, 506.0, 1.0f / 30, false, 0.02 + 2.0 / 30},
+        {"no time sent: the last one holds", false, 0, false, 600.0, 0.0f, false, 0.02 + 2.0 / 30},
+        {"seek back: no step", true, 0.01, true, 601.0, 0.0f, false, 0.02 + 2.0 / 30},
+        {"on from the new time", true, 0.01 + 1.0 / 60, true, 602.0, 1.0f / 60, false, 0.02 + 2.5 / 30},
+    };
+    load(kFlowPlugin);
+    host::FrameRunner runner(host_, instance_);
+    int64_t frames = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.send) {
+            EXPECT_EQ(runner.sendTime(s.hostTime), s.taken);
+        }
+        control_->clockNow = s.ownClock;
+        ASSERT_EQ(frame(), ffgl::kSuccess);
+        const fx::FrameContext& f = control_->lastFrame;
+        EXPECT_NEAR(f.dt, s.dt, 1e-6);
+        EXPECT_EQ(f.reset, s.reset);
+        EXPECT_NEAR(f.time, s.time, 1e-9);
+        EXPECT_EQ(f.frameIndex, frames++);
+    }
 }
 
 TEST_F(FrameFlow, OutOfRangeTempoFallsBackAndSilenceIsStillAnalysed) {

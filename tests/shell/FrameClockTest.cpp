@@ -11,11 +11,14 @@ namespace fx {
 namespace {
 
 struct ClockFrame {
-    double now;  // monotonic reading at this frame
+    double now;  // reading at this frame
     float dt;    // expected step
     bool reset;  // expected reset flag
     double time; // expected running time
+    ClockSource source = ClockSource::Monotonic;
 };
+
+constexpr ClockSource kHost = ClockSource::Host;
 
 struct ClockCase {
     const char* name;
@@ -38,6 +41,27 @@ const ClockCase kClockCases[] = {
     {"LongPauseIsReportedOnce",
      {{100.0, 0.0f, true, 0.0}, {160.0, 0.1f, true, 0.1}, {160.01, 0.01f, false, 0.11}}},
     {"ClockGoingBackwardsGivesNoStep", {{100.0, 0.0f, true, 0.0}, {99.0, 0.0f, false, 0.0}}},
+    // The host's time follows the same rules; a host time of 0 is a reading like any other.
+    {"HostTimeFromZero",
+     {{0.0, 0.0f, true, 0.0, kHost},
+      {1.0 / 30, 1.0f / 30, false, 1.0 / 30, kHost},
+      {2.0 / 30, 1.0f / 30, false, 2.0 / 30, kHost}}},
+    {"HostTimeStandingStillHoldsTheClock",
+     {{5.0, 0.0f, true, 0.0, kHost},
+      {5.1, 0.1f, false, 0.1, kHost},
+      {5.1, 0.0f, false, 0.1, kHost},
+      {5.1, 0.0f, false, 0.1, kHost}}},
+    {"HostSeekingBackTakesNoStepAndMeasuresOnFromThere",
+     {{10.0, 0.0f, true, 0.0, kHost},
+      {10.05, 0.05f, false, 0.05, kHost},
+      {2.0, 0.0f, false, 0.05, kHost},
+      {2.02, 0.02f, false, 0.07, kHost}}},
+    {"HostJumpingForwardIsAPause", {{1.0, 0.0f, true, 0.0, kHost}, {3.0, 0.1f, true, 0.1, kHost}}},
+    {"FirstHostTimeAfterTheMonotonicClockTakesNoStep",
+     {{100.0, 0.0f, true, 0.0},
+      {100.02, 0.02f, false, 0.02},
+      {0.5, 0.0f, false, 0.02, kHost},
+      {0.52, 0.02f, false, 0.04, kHost}}},
 };
 
 class ClockSteps : public testing::TestWithParam<ClockCase> {};
@@ -48,7 +72,7 @@ TEST_P(ClockSteps, StepsResetAndRunningTime) {
     for (size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "frame " << i);
         FrameContext ctx;
-        advanceClock(clock, frames[i].now, ctx);
+        advanceClock(clock, frames[i].now, ctx, frames[i].source);
         EXPECT_NEAR(ctx.dt, frames[i].dt, 1e-6);
         EXPECT_EQ(ctx.reset, frames[i].reset);
         EXPECT_NEAR(ctx.time, frames[i].time, 1e-9);
@@ -64,12 +88,37 @@ TEST(Clock, ForgettingTheLastFrameMakesTheNextOneAResetButKeepsTimeAndCount) {
     FrameContext ctx;
     advanceClock(clock, 10.0, ctx);
     advanceClock(clock, 10.05, ctx);
-    clock.lastTime = 0.0; // what GL initialisation does
+    forgetLastReading(clock); // what GL initialisation does
     advanceClock(clock, 10.06, ctx);
     EXPECT_TRUE(ctx.reset);
     EXPECT_EQ(ctx.dt, 0.0f);
     EXPECT_NEAR(ctx.time, 0.05, 1e-12);
     EXPECT_EQ(ctx.frameIndex, 2);
+}
+
+// The host times the clock takes; every other one is refused (and leaves the clock as it was).
+TEST(Clock, HostTimesOutsideTheUsableRangeAreRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double seconds;
+        bool taken;
+    } cases[] = {
+        {0.0, true},
+        {1.0 / 60, true},
+        {86400.0, true},
+        {1.7e9, true},
+        {kMaxHostTime, true},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+        {inf, false},
+        {-inf, false},
+        {-1e-9, false},
+        {-1.0, false},
+        {kMaxHostTime * 1.0001, false},
+        {1e300, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(acceptableHostTime(c.seconds), c.taken) << c.seconds;
+    }
 }
 
 TEST(Clock, SteadyClockIsPositiveAndNeverGoesBack) {

@@ -370,6 +370,37 @@ TEST_F(RenderTool, VideoFramesInStepWithTheOutput) {
     }
 }
 
+// A render is the same bytes from run to run: the plugin's clock steps by the times the tool sends, and the
+// first frame already shows the preset's slices (the plugin waits for them, no sleep guesses how long). The
+// frames are animated, with sound, and 1/7 s apart, so that unseen frames keep the clock's steps short.
+TEST_F(RenderTool, SameCommandSameFrames) {
+    const auto renderInto = [&](const std::string& folder, const std::string& slices) {
+        const ToolRun run =
+            render({"--preset", demoPreset(), "--set", "Slices=" + slices, "--set", "Frame Only=on", "--set",
+                    "Audio React=1", "--audio", path("tone.wav"), "--size", "96x54", "--frames", "3", "--fps",
+                    "7", "--out", path(folder) + "/"});
+        EXPECT_EQ(run.status, 0) << run.text;
+    };
+    renderInto("same-a", "Advanced Output");
+    renderInto("same-b", "Advanced Output");
+    renderInto("same-full", "Full Frame"); // what a frame draws while it has no slices yet
+    const std::vector<std::string> frames = {"frame-00000.png", "frame-00001.png", "frame-00002.png"};
+    std::vector<host::Image> images;
+    for (const std::string& f : frames) {
+        const std::string a = fxtest::readText(path("same-a/" + f));
+        ASSERT_FALSE(a.empty()) << f;
+        EXPECT_TRUE(a == fxtest::readText(path("same-b/" + f))) << f << " differs between the two runs";
+        host::Image image;
+        std::string error;
+        ASSERT_TRUE(host::readPng(path("same-a/" + f), image, &error)) << error;
+        images.push_back(image);
+    }
+    EXPECT_FALSE(fxtest::readText(path("same-a/frame-00000.png")) ==
+                 fxtest::readText(path("same-full/frame-00000.png")))
+        << "the first frame shows the whole output's frame, not the preset's slices";
+    EXPECT_NE(images[1].rgba, images[2].rgba) << "the frames do not move: nothing was compared";
+}
+
 // The contact sheet: one tile per "Style" choice the plugin reports, in a grid with a label strip under each.
 TEST_F(RenderTool, ContactSheetHasATilePerStyle) {
     const ToolRun run =
@@ -390,8 +421,8 @@ TEST_F(RenderTool, ContactSheetHasATilePerStyle) {
 }
 
 // With audio, "Equalizer" bars show the spectrum, bar n band n modulo 32: a 100 Hz tone raises the bars of
-// bands 11 and 12 (spectrum values 9 and 10), noise raises them all. The frame is large enough for more than 12
-// bars around it. Waits for the style to be drawn: while the plugin draws no Equalizer, it is skipped.
+// bands 11 and 12 (spectrum values 9 and 10), noise raises them all. The frame is large enough for more than
+// 12 bars around it. Waits for the style to be drawn: while the plugin draws no Equalizer, it is skipped.
 TEST_F(RenderTool, EqualizerBarsFollowTheSound) {
     const auto litPixels = [](const std::string& sound, const std::string& gain) {
         const std::string out = path("eq-" + sound + ".png");

@@ -1,13 +1,17 @@
 // Drawing the progress line.
 #include "Progress.h"
 
-#include "VirtualClock.h"
 #include "platform/Process.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 namespace render_tool {
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 std::string progressLine(const std::string& what, int done, int total, double elapsed, int barWidth) {
     const int filled = total > 0 ? done * barWidth / total : barWidth;
@@ -26,13 +30,12 @@ std::string progressLine(const std::string& what, int done, int total, double el
 }
 
 Progress::Progress(const std::string& what, int total, bool enabled)
-    : what_(what), total_(total), enabled_(enabled && platform::isTerminal(2)),
-      start_(virtual_clock::realSeconds()) {}
+    : what_(what), total_(total), enabled_(enabled && platform::isTerminal(2)), start_(wallSeconds()) {}
 
 void Progress::step(int done) {
     if (!enabled_)
         return;
-    const double now = virtual_clock::realSeconds();
+    const double now = wallSeconds();
     // Quiet for the first second; then at most ten redraws a second, and always the last frame.
     if (now - start_ < 1.0 || (now - lastDraw_ < 0.1 && done < total_))
         return;

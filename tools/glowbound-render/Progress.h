@@ -22,6 +22,9 @@ private:
     double lastDraw_ = 0.0;
 };
 
+// Seconds of the process's monotonic clock, for measuring how long a render takes.
+double wallSeconds();
+
 // The bar's text for a state, without the carriage return (e.g. "[=====     ] 12/24 frames  8.1 fps  1 s
 // left").
 std::string progressLine(const std::string& what, int done, int total, double elapsed, int barWidth = 24);

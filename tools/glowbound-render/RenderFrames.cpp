@@ -1,4 +1,4 @@
-// Renders a show through a plugin as a host would: parameters by name, a clock stepped frame by frame, tempo
+// Renders a show through a plugin as a host would: parameters by name, the host time of every frame, tempo
 // and bar phase, the spectrum of a sound file, and an input picture, clip or test card.
 #include "RenderFrames.h"
 
@@ -9,7 +9,6 @@
 #include "Progress.h"
 #include "RenderOptions.h"
 #include "TestCard.h"
-#include "VirtualClock.h"
 
 #include "host/FrameRunner.h"
 #include "host/GlContext.h"
@@ -24,7 +23,6 @@
 
 #include "GlowboundVersion.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +31,6 @@
 #include <functional>
 #include <memory>
 #include <random>
-#include <thread>
 
 namespace render_tool {
 namespace {
@@ -147,7 +144,6 @@ struct Session {
     AudioTrack audio;
     SpectrumAnalyser analyser;
     InputSource input;
-    bool settleFirst = false; // give the slice loader time before the first frame of the run
     int stateFaults = 0;
     int refused = 0;
     std::string madeHome; // a home folder made for --discover, removed at the end
@@ -237,7 +233,9 @@ int prepare(Session& s, std::string& problem) {
         return kExitFailed;
     }
     s.params = s.plugin.params();
-    s.settleFirst = true;
+    if (!s.plugin.identity().acceptsTime)
+        std::fprintf(stderr, "glowbound-render: the plugin takes no host time; its animation runs on its own "
+                             "clock, so frames may differ from run to run\n");
     for (const host::NamedValue& nv : pairs) {
         host::ParamWrite w;
         std::string why;
@@ -249,9 +247,6 @@ int prepare(Session& s, std::string& problem) {
             problem = "cannot read " + w.text + " for \"" + w.name + "\"";
             return kExitUsage;
         }
-        // Grid and full-frame outlines need no slices: no need to wait for the loader.
-        if (lower(w.name) == "slices" && !w.floats.empty())
-            s.settleFirst = w.floats[0] == 0.0f;
         s.writes.push_back(w);
     }
     // "Audio FFT" is found by its usage, as a host finds the buffer it feeds.
@@ -284,7 +279,7 @@ public:
             problem = s_.job.plugin + " refused to create an instance";
             return false;
         }
-        // Rendering offline, every frame shows the geometry of its own parameters.
+        // Rendering offline: the plugin waits for the slices of its preset and for every frame's geometry.
         s_.plugin.setHostInfo(instance_, kOfflineHostName, fx::kVersionText);
         for (const host::ParamWrite& w : writes) {
             if (!host::applyParam(s_.plugin, instance_, w)) {
@@ -302,13 +297,6 @@ public:
         }
         runner_ = std::make_unique<host::FrameRunner>(s_.plugin, instance_);
         return true;
-    }
-
-    // Hands the plugin its first frame (the slice loader starts and gets the preset) and waits a moment for
-    // it.
-    void settle() {
-        frame(0.0, nullptr);
-        std::this_thread::sleep_for(std::chrono::duration<double>(s_.job.settle));
     }
 
     // Renders the frame at time t, first the unseen frames that keep every clock step within the plugin's.
@@ -341,7 +329,7 @@ public:
 private:
     void once(double t, const host::Image* picture) {
         last_ = t;
-        runner_->sendTime(t);
+        runner_->sendTime(t); // the plugin's clock steps by these times, however long a frame takes
         // The transport runs from bar 0 at time 0: the bar phase advances by tempo / 240 each second.
         runner_->sendBeat(float(s_.job.bpm), float(std::fmod(t * s_.job.bpm / 240.0, 1.0)));
         if (s_.fftIndex >= 0 && !s_.audio.samples.empty())
@@ -349,11 +337,7 @@ private:
         input_.upload(picture != nullptr ? *picture : source_(t));
         static const uint8_t transparent[4] = {0, 0, 0, 0};
         output_.fill(transparent);
-        host::FrameOutcome outcome;
-        {
-            virtual_clock::Scope clock(t);
-            outcome = runner_->process(host::frameInto(output_, &input_));
-        }
+        const host::FrameOutcome outcome = runner_->process(host::frameInto(output_, &input_));
         s_.refused += outcome.result == ffgl::kSuccess ? 0 : 1;
         for (const std::string& fault : outcome.stateFaults) {
             std::fprintf(stderr, "glowbound-render: the frame at %.3f s left GL state behind: %s\n", t,
@@ -399,11 +383,9 @@ int renderClip(Session& s, int32_t width, int32_t height) {
     if (!run.open(s.writes, s.input.at(job.time, false), problem))
         return complain(kExitFailed, problem);
     run.setPictureSource([&s](double t) -> const host::Image& { return s.input.at(t, false); });
-    if (s.settleFirst)
-        run.settle();
 
     Progress progress("frames", job.frames, !job.quiet);
-    const double started = virtual_clock::realSeconds();
+    const double started = wallSeconds();
     for (int k = 0; k < job.frames; ++k) {
         const double t = job.time + k / job.fps;
         const host::Image picture = s.input.at(t, true); // a copy: unseen frames may redraw the test card
@@ -425,7 +407,7 @@ int renderClip(Session& s, int32_t width, int32_t height) {
         sink->discard();
         return complain(kExitFailed, problem);
     }
-    const double took = virtual_clock::realSeconds() - started;
+    const double took = wallSeconds() - started;
     std::printf("wrote %s: %d frame%s of %dx%d from %.3f s at %g fps, in %.1f s (%.1f frames/s) on %s\n",
                 job.out.c_str(), job.frames, job.frames == 1 ? "" : "s", width, height, job.time, job.fps,
                 took, took > 0 ? job.frames / took : 0.0, s.gl.renderer().c_str());
@@ -458,7 +440,7 @@ int renderSheet(Session& s) {
     // The still of a video is its frame at the sheet's moment; the test card moves with each tile's clock.
     const host::Image first = s.input.at(t, false);
     Progress progress("styles", int(style->elements.size()), !job.quiet);
-    const double started = virtual_clock::realSeconds();
+    const double started = wallSeconds();
     for (size_t e = 0; e < style->elements.size(); ++e) {
         std::vector<host::ParamWrite> writes = s.writes;
         host::ParamWrite pick;
@@ -473,10 +455,6 @@ int renderSheet(Session& s) {
             return complain(kExitFailed, problem);
         }
         run.setPictureSource([&s](double at) -> const host::Image& { return s.input.at(at, false); });
-        if (s.settleFirst) {
-            run.settle();
-            s.settleFirst = false; // the loader is the process's: later instances find the set loaded
-        }
         run.frame(t, nullptr);
         sheet.place(int(e), run.readBack(), style->elements[e].name);
         progress.step(int(e) + 1);
@@ -488,8 +466,8 @@ int renderSheet(Session& s) {
         return complain(kExitFailed, problem);
     }
     std::printf("wrote %s: %zu styles at %.3f s, tiles of %dx%d, in %.1f s on %s\n", job.contactSheet.c_str(),
-                style->elements.size(), t, job.tileWidth, job.tileHeight,
-                virtual_clock::realSeconds() - started, s.gl.renderer().c_str());
+                style->elements.size(), t, job.tileWidth, job.tileHeight, wallSeconds() - started,
+                s.gl.renderer().c_str());
     return 0;
 }
 
@@ -510,12 +488,12 @@ const char* usage() {
            "card\n"
            "  --size WxH                 output size (default: the input's, or 640x360)\n"
            "  --time S                   time of the first frame (default 0; the contact sheet's default 2)\n"
-           "  --frames N --fps F         N frames, F per second (default 1 frame, 30 fps)\n"
+           "  --frames N --fps F         N frames, F per second (default 1 frame, 30 fps); frame k is sent\n"
+           "                             to the plugin as host time --time + k / F\n"
            "  --bpm B                    host tempo (default 120); the bar phase runs from 0 at time 0\n"
            "  --audio FILE.wav           sound whose spectrum feeds \"Audio FFT\" frame by frame\n"
            "  --audio-gain G             multiplies the spectrum (default 1: a full-scale sine reads 1)\n"
            "  --hardware-size WxH        input texture larger than its picture, as some hosts make them\n"
-           "  --settle S                 seconds the plugin gets to load its slices first (default 0.3)\n"
            "  --quiet                    no progress bar\n"
            "  Exit status: 0 written, 1 the render failed, 2 bad arguments or files (nothing written).\n";
 }
@@ -528,9 +506,6 @@ int run(int argc, char** argv, const std::string& defaultPlugin) {
     if (job.plugin.empty())
         job.plugin = defaultPlugin;
     platform::ignoreBrokenPipes();
-    if (!virtual_clock::steersLoadedLibraries())
-        return complain(kExitFailed,
-                        "this build cannot steer the plugin's clock (steady_clock is not exported)");
 
     Session s(job);
     if (!s.gl.create(&problem))

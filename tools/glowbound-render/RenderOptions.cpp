@@ -11,7 +11,7 @@ namespace {
 const char* const kValued[] = {"--out",    "--contact-sheet", "--input", "--size",   "--hardware-size",
                                "--preset", "--discover",      "--set",   "--params", "--time",
                                "--frames", "--fps",           "--bpm",   "--audio",  "--audio-gain",
-                               "--tile",   "--columns",       "--settle"};
+                               "--tile",   "--columns"};
 const char* const kFlags[] = {"--quiet"};
 
 bool number(const std::string& option, const std::string& text, double lo, double hi, double& out,
@@ -92,8 +92,6 @@ bool takeValue(RenderJob& job, const std::string& option, const std::string& val
         if (!number(option, value, 0.0, 1000.0, d, problem))
             return false;
         job.audioGain = float(d);
-    } else if (option == "--settle") {
-        return number(option, value, 0.0, 10.0, job.settle, problem);
     }
     return true;
 }

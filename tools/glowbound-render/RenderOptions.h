@@ -27,7 +27,6 @@ struct RenderJob {
     float audioGain = 1.0f;
     int32_t tileWidth = 240, tileHeight = 135; // --tile
     int columns = 4;
-    double settle = 0.3; // seconds the plugin's slice loader gets before the first frame
     bool quiet = false;
 };
 
