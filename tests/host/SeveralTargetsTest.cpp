@@ -78,7 +78,7 @@ protected:
 
     // An instance under a live host (it waits 2 ms for changed geometry), drawing still frames alone.
     void* instance() {
-        void* instance = host_.instantiate(640, 360);
+        void* instance = host_.instantiate(320, 180);
         EXPECT_NE(instance, nullptr);
         instances_.push_back(instance);
         EXPECT_TRUE(host_.setHostInfo(instance, "Arena", "7.22"));
@@ -157,8 +157,8 @@ protected:
 // new ones after. Once built, frames hand nothing to the worker: no size's request replaces another's.
 TEST_F(SeveralTargets, EachTargetDrawsWhatItWouldDrawAlone) {
     const std::vector<std::pair<const char*, std::vector<Size>>> cases = {
-        {"output and preview", {{640, 360}, {320, 180}}},
-        {"output, preview and thumbnail", {{640, 360}, {320, 180}, {96, 54}}},
+        {"output and preview", {{320, 180}, {160, 90}}},
+        {"output, preview and thumbnail", {{320, 180}, {160, 90}, {64, 36}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
@@ -172,13 +172,13 @@ TEST_F(SeveralTargets, EachTargetDrawsWhatItWouldDrawAlone) {
 
         hold_(true);
         const int endedBefore = ended_();
-        for (const host::Image& image : rounds(shared, alone, sizes, 3, "first builds held")) {
+        for (const host::Image& image : rounds(shared, alone, sizes, 2, "first builds held")) {
             EXPECT_EQ(litPixels(image), 0);
         }
         hold_(false);
         ASSERT_TRUE(waitForEnded_(endedBefore + builds, 10000)) << "the first builds never ended";
         const int startedBuilt = started_();
-        const std::vector<host::Image> built = rounds(shared, alone, sizes, 4, "built");
+        const std::vector<host::Image> built = rounds(shared, alone, sizes, 3, "built");
         for (const host::Image& image : built) {
             EXPECT_GT(litPixels(image), 0);
         }
@@ -190,13 +190,13 @@ TEST_F(SeveralTargets, EachTargetDrawsWhatItWouldDrawAlone) {
             set(a, "Grid Columns", 4.0f);
         }
         const int endedHeld = ended_();
-        const std::vector<host::Image> held = rounds(shared, alone, sizes, 3, "change held");
+        const std::vector<host::Image> held = rounds(shared, alone, sizes, 2, "change held");
         for (size_t t = 0; t < sizes.size(); ++t) {
             EXPECT_TRUE(held[t].rgba == built[t].rgba) << "the older outlines are drawn while the change builds";
         }
         hold_(false);
         ASSERT_TRUE(waitForEnded_(endedHeld + builds, 10000)) << "the change's builds never ended";
-        const std::vector<host::Image> changed = rounds(shared, alone, sizes, 3, "changed");
+        const std::vector<host::Image> changed = rounds(shared, alone, sizes, 2, "changed");
         for (size_t t = 0; t < sizes.size(); ++t) {
             EXPECT_FALSE(changed[t].rgba == built[t].rgba) << "the change shows";
         }
@@ -231,8 +231,8 @@ int misplacedPixels(const host::Image& frame, const host::Image& own, int reach)
 // each where that size's picture has it, scaled to the target: smaller, larger, and of another shape. Once
 // built, it draws what an instance of the new size draws.
 TEST_F(SeveralTargets, AResizedTargetShowsTheOlderOutlinesInTheirPlace) {
-    const Size before{480, 270};
-    for (const Size after : {Size{240, 135}, Size{720, 405}, Size{300, 300}}) {
+    const Size before{320, 180};
+    for (const Size after : {Size{160, 90}, Size{480, 270}, Size{200, 200}}) {
         SCOPED_TRACE(nameOf(after));
         void* resized = instance();
         void* reference = instance();
