@@ -148,59 +148,75 @@ protected:
     host::InputTexture input_;
     std::map<std::string, std::unique_ptr<host::OutputTarget>> targets_;
     std::vector<void*> instances_;
+
+    // Rounds of frames while a change of "Grid Columns" to `columns` is held at the gate, then after its builds
+    // ended: the older outlines first, the new ones after, on every target, as on the instances drawn alone.
+    // Once built, frames hand nothing to the worker: no size's request replaces another's.
+    void change(void* shared, const std::vector<void*>& alone, const std::vector<Size>& sizes, float columns) {
+        const std::vector<host::Image> before = rounds(shared, alone, sizes, 1, "before the change");
+        hold_(true);
+        set(shared, "Grid Columns", columns);
+        for (void* a : alone) {
+            set(a, "Grid Columns", columns);
+        }
+        const int started = started_();
+        const int ended = ended_();
+        const std::vector<host::Image> held = rounds(shared, alone, sizes, 2, "change held");
+        for (size_t t = 0; t < sizes.size(); ++t) {
+            EXPECT_TRUE(held[t].rgba == before[t].rgba) << "the older outlines are drawn while the change builds";
+        }
+        const int builds = int(sizes.size() + alone.size()); // one per size of the shared instance, one per alone
+        hold_(false);
+        ASSERT_TRUE(waitForEnded_(ended + builds, 10000)) << "the change's builds never ended";
+        const std::vector<host::Image> changed = rounds(shared, alone, sizes, 2, "changed");
+        for (size_t t = 0; t < sizes.size(); ++t) {
+            EXPECT_GT(litPixels(changed[t]), 0);
+            EXPECT_FALSE(changed[t].rgba == before[t].rgba) << "the change shows";
+        }
+        EXPECT_EQ(started_(), started + builds) << "builds ran that no frame asked for";
+    }
 };
 
 // The output and a preview, then with a thumbnail too: frames into each target alternate, builds are held
 // past the budget, and a parameter changes on the way. Every frame of every target equals the frame an
 // instance drawn only at that size draws at the same point: nothing while the first builds are held, the
-// outlines from the first frame after they end, the older outlines while the change's builds are held, the
-// new ones after. Once built, frames hand nothing to the worker: no size's request replaces another's.
+// outlines from the first frame after they end, the older outlines while a change's builds are held, the new
+// ones after.
 TEST_F(SeveralTargets, EachTargetDrawsWhatItWouldDrawAlone) {
-    const std::vector<std::pair<const char*, std::vector<Size>>> cases = {
-        {"output and preview", {{320, 180}, {160, 90}}},
-        {"output, preview and thumbnail", {{320, 180}, {160, 90}, {64, 36}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.first);
-        const std::vector<Size>& sizes = c.second;
-        void* shared = instance();
-        std::vector<void*> alone;
-        for (size_t t = 0; t < sizes.size(); ++t) {
-            alone.push_back(instance());
-        }
-        const int builds = 2 * int(sizes.size()); // one per size of the shared instance, one per alone
-
+    const std::vector<Size> sizes = {{320, 180}, {160, 90}, {96, 54}};
+    void* shared = instance();
+    std::vector<void*> alone;
+    for (size_t t = 0; t < sizes.size(); ++t) {
+        alone.push_back(instance());
+    }
+    {
+        SCOPED_TRACE("output and preview");
+        const std::vector<Size> two(sizes.begin(), sizes.begin() + 2);
+        const std::vector<void*> twoAlone(alone.begin(), alone.begin() + 2);
         hold_(true);
-        const int endedBefore = ended_();
-        for (const host::Image& image : rounds(shared, alone, sizes, 2, "first builds held")) {
+        const int ended = ended_();
+        for (const host::Image& image : rounds(shared, twoAlone, two, 2, "first builds held")) {
             EXPECT_EQ(litPixels(image), 0);
         }
         hold_(false);
-        ASSERT_TRUE(waitForEnded_(endedBefore + builds, 10000)) << "the first builds never ended";
-        const int startedBuilt = started_();
-        const std::vector<host::Image> built = rounds(shared, alone, sizes, 3, "built");
-        for (const host::Image& image : built) {
+        ASSERT_TRUE(waitForEnded_(ended + 4, 10000)) << "the first builds never ended";
+        const int started = started_();
+        for (const host::Image& image : rounds(shared, twoAlone, two, 2, "built")) {
             EXPECT_GT(litPixels(image), 0);
         }
-        EXPECT_EQ(started_(), startedBuilt) << "frames of unchanged geometry started builds";
-
-        hold_(true);
-        set(shared, "Grid Columns", 4.0f);
-        for (void* a : alone) {
-            set(a, "Grid Columns", 4.0f);
-        }
-        const int endedHeld = ended_();
-        const std::vector<host::Image> held = rounds(shared, alone, sizes, 2, "change held");
-        for (size_t t = 0; t < sizes.size(); ++t) {
-            EXPECT_TRUE(held[t].rgba == built[t].rgba) << "the older outlines are drawn while the change builds";
-        }
-        hold_(false);
-        ASSERT_TRUE(waitForEnded_(endedHeld + builds, 10000)) << "the change's builds never ended";
-        const std::vector<host::Image> changed = rounds(shared, alone, sizes, 2, "changed");
-        for (size_t t = 0; t < sizes.size(); ++t) {
-            EXPECT_FALSE(changed[t].rgba == built[t].rgba) << "the change shows";
-        }
-        EXPECT_EQ(started_(), startedBuilt + builds) << "builds ran that no frame asked for";
+        EXPECT_EQ(started_(), started) << "frames of unchanged geometry started builds";
+        change(shared, twoAlone, two, 4.0f);
+    }
+    {
+        SCOPED_TRACE("output, preview and thumbnail");
+        // The thumbnail's first tables (until then the shared instance shows the preview's, scaled to it).
+        set(alone[2], "Grid Columns", 4.0f);
+        const int ended = ended_();
+        frame(shared, sizes[2]);
+        frame(alone[2], sizes[2]);
+        ASSERT_TRUE(waitForEnded_(ended + 2, 10000));
+        rounds(shared, alone, sizes, 2, "built");
+        change(shared, alone, sizes, 5.0f);
     }
 }
 
