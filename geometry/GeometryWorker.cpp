@@ -78,7 +78,7 @@ struct GeometryWorker::State : std::enable_shared_from_this<GeometryWorker::Stat
     std::condition_variable done; // render threads: a build ended, or the worker did
     std::deque<std::shared_ptr<Slot>> queue;
     std::vector<std::shared_ptr<Slot>> retries; // slots whose failed build waits to be tried again
-    std::shared_ptr<Slot> current; // the slot being built
+    std::shared_ptr<Slot> current;              // the slot being built
     std::thread thread;
     bool running = false; // the thread is inside its loop
     bool stopRequested = false;
@@ -219,9 +219,10 @@ void GeometryWorker::State::build(std::unique_lock<std::mutex>& guard, const std
         slot->request = request;
         slot->set = std::move(set);
         slot->pendingSerial = serial;
-        slot->retryDelay = slot->retryDelay.count() == 0
-                               ? options.retryFirst
-                               : std::min(slot->retryDelay * 2, std::max(options.retryMax, options.retryFirst));
+        slot->retryDelay =
+            slot->retryDelay.count() == 0
+                ? options.retryFirst
+                : std::min(slot->retryDelay * 2, std::max(options.retryMax, options.retryFirst));
         slot->retryAt = Clock::now() + slot->retryDelay;
         slot->retry = true;
         retries.push_back(slot);

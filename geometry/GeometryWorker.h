@@ -27,11 +27,12 @@ public:
         // Runs on the worker before each build, with the request it is for (tests: a slow, gated or failing
         // build; what it throws counts as a failed build).
         std::function<void(const GeometryRequest&)> beforeBuild;
-        // Runs on the worker after each build that was not stopped, with the request it was for and whether it
-        // made tables (tests: knowing when the worker is done).
+        // Runs on the worker after each build that was not stopped, with the request it was for and whether
+        // it made tables (tests: knowing when the worker is done).
         std::function<void(const GeometryRequest&, bool built)> afterBuild;
-        // A build that fails (out of memory in a large merge, most likely) is tried again after this long, then
-        // after twice as long each time it fails again, up to retryMax; a build that succeeds starts over.
+        // A build that fails (out of memory in a large merge, most likely) is tried again after this long,
+        // then after twice as long each time it fails again, up to retryMax; a build that succeeds starts
+        // over.
         std::chrono::milliseconds retryFirst{100};
         std::chrono::milliseconds retryMax{3200};
     };

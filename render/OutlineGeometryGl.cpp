@@ -4,7 +4,6 @@
 #include "render/GlDraw.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace fx {
 namespace {
@@ -68,14 +67,14 @@ struct OutlineGeometryGl::View {
     GlTexture cellTex;
     GlTexture listTex;
     bool unitTableDirty = true;
-    bool lastHadGrids = false;    // the previous second stage gave some unit a cell grid
+    bool lastHadGrids = false;     // the previous second stage gave some unit a cell grid
     bool gridUploadFailed = false; // a grid texture could not be made: the upload is tried again next refresh
 
     // The buffers, the edge texture and the unit texture; the grid textures come with the first upload.
     bool makeGl() {
         const bool buffers = primitiveBuffer.create({4, 4, 4}, 1) && boxBuffer.create({4, 4}, 1);
-        const bool edge = edgeTex.create(kEdgeTexWidth, kEdgeTexHeight, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE,
-                                         nullptr, GL_RGBA, GL_FLOAT);
+        const bool edge = edgeTex.create(kEdgeTexWidth, kEdgeTexHeight, GL_RGBA32F, GL_NEAREST,
+                                         GL_CLAMP_TO_EDGE, nullptr, GL_RGBA, GL_FLOAT);
         const bool unit = unitTex.create(kUnitTexWidth, kMaxUnits / kUnitTexWidth, GL_RGBA32F, GL_NEAREST,
                                          GL_CLAMP_TO_EDGE, nullptr, GL_RGBA, GL_FLOAT);
         forgetUploads();
@@ -307,7 +306,8 @@ void OutlineGeometryGl::setPlacement(GlProgram& program, bool fragment) const {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     glUniform2f(program.uniform("uFragOrg"), float(viewport[0]), float(viewport[1]));
-    const float sx = viewport[2] > 0 && int32_t(viewWidth) != viewport[2] ? viewWidth / float(viewport[2]) : 1.0f;
+    const float sx =
+        viewport[2] > 0 && int32_t(viewWidth) != viewport[2] ? viewWidth / float(viewport[2]) : 1.0f;
     const float sy =
         viewport[3] > 0 && int32_t(viewHeight) != viewport[3] ? viewHeight / float(viewport[3]) : 1.0f;
     glUniform2f(program.uniform("uFragScale"), sx, sy);
@@ -315,7 +315,8 @@ void OutlineGeometryGl::setPlacement(GlProgram& program, bool fragment) const {
 
 void OutlineGeometryGl::drawPrimitives(GlProgram& program, GLuint edgeUnit, GLuint unitTableUnit) {
     View* view = drawn_;
-    if (!view || !view->tables || view->tables->units().primitives.empty() || view->primitiveBuffer.count() <= 0) {
+    if (!view || !view->tables || view->tables->units().primitives.empty() ||
+        view->primitiveBuffer.count() <= 0) {
         return;
     }
     view->uploadUnitTable(unitTableUnit);

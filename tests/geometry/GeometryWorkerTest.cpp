@@ -139,12 +139,16 @@ struct Family {
 
 std::vector<Family> families() {
     std::vector<Family> out;
-    out.push_back({"rectangles", {rect(10, 10, 200, 120), rect(220, 10, 400, 120), rect(10, 140, 400, 300)},
+    out.push_back({"rectangles",
+                   {rect(10, 10, 200, 120), rect(220, 10, 400, 120), rect(10, 140, 400, 300)},
                    request()});
-    out.push_back({"touching rectangles merged", {rect(10, 10, 200, 120), rect(200, 10, 400, 120)}, request(2)});
-    out.push_back({"rounded corners", {rect(40, 40, 300, 200), polygon({350, 40, 600, 60, 450, 300})},
+    out.push_back(
+        {"touching rectangles merged", {rect(10, 10, 200, 120), rect(200, 10, 400, 120)}, request(2)});
+    out.push_back({"rounded corners",
+                   {rect(40, 40, 300, 200), polygon({350, 40, 600, 60, 450, 300})},
                    request(0, 24.0f)});
-    out.push_back({"crowded contours with cell grids", {wavy(160, 180, 100, 256), wavy(460, 180, 100, 256)},
+    out.push_back({"crowded contours with cell grids",
+                   {wavy(160, 180, 100, 256), wavy(460, 180, 100, 256)},
                    request()});
     out.push_back({"ring of slices around a hole",
                    {rect(100, 50, 500, 100), rect(100, 250, 500, 300), rect(100, 100, 150, 250),
@@ -191,7 +195,8 @@ TEST(GeometryWorker, NewTablesShareTheStagesThatDidNotChange) {
     GeometryRequest r = request();
     const auto first = build.update(r, set, kWaitUntilBuilt);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->stagesChangedSince(nullptr), unsigned(kStageOutlines | kStageEdgeTables | kStageEdgeTexture));
+    EXPECT_EQ(first->stagesChangedSince(nullptr),
+              unsigned(kStageOutlines | kStageEdgeTables | kStageEdgeTexture));
     r.period = 30.0f;
     const auto second = build.update(r, set, kWaitUntilBuilt);
     EXPECT_EQ(second->stagesChangedSince(first.get()), unsigned(kStageEdgeTexture));
@@ -331,7 +336,8 @@ TEST(GeometryWorker, AFailedBuildIsTriedAgainWithGrowingPauses) {
         std::lock_guard<std::mutex> guard(lock);
         failuresLeft = 2;
     }
-    EXPECT_EQ(build.update(r, set, kWaitUntilBuilt), drawn) << "a failed request answers with the tables there were";
+    EXPECT_EQ(build.update(r, set, kWaitUntilBuilt), drawn)
+        << "a failed request answers with the tables there were";
     float newest = 0.0f;
     const auto retried = framesUntilBuilt(build, r, set, newest);
     ASSERT_NE(retried, nullptr);

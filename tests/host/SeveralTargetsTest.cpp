@@ -121,17 +121,18 @@ protected:
 
     // `frames` frames of the shared instance into every target in turn, each beside a frame of that size's
     // own instance: they must be equal. Gives the shared instance's last frame of each target.
-    std::vector<host::Image> rounds(void* shared, const std::vector<void*>& alone, const std::vector<Size>& sizes,
-                                    int frames, const char* when) {
+    std::vector<host::Image> rounds(void* shared, const std::vector<void*>& alone,
+                                    const std::vector<Size>& sizes, int frames, const char* when) {
         std::vector<host::Image> last(sizes.size());
         for (int f = 0; f < frames; ++f) {
             for (size_t t = 0; t < sizes.size(); ++t) {
                 last[t] = frame(shared, sizes[t]);
                 const host::Image reference = frame(alone[t], sizes[t]);
                 EXPECT_TRUE(last[t].rgba == reference.rgba)
-                    << when << ": frame " << f << " into " << nameOf(sizes[t]) << " differs from the instance "
-                    << "drawn alone (" << litPixels(last[t]) << " lit pixels instead of " << litPixels(reference)
-                    << ")";
+                    << when << ": frame " << f << " into " << nameOf(sizes[t])
+                    << " differs from the instance "
+                    << "drawn alone (" << litPixels(last[t]) << " lit pixels instead of "
+                    << litPixels(reference) << ")";
             }
         }
         return last;
@@ -149,10 +150,11 @@ protected:
     std::map<std::string, std::unique_ptr<host::OutputTarget>> targets_;
     std::vector<void*> instances_;
 
-    // Rounds of frames while a change of "Grid Columns" to `columns` is held at the gate, then after its builds
-    // ended: the older outlines first, the new ones after, on every target, as on the instances drawn alone.
-    // Once built, frames hand nothing to the worker: no size's request replaces another's.
-    void change(void* shared, const std::vector<void*>& alone, const std::vector<Size>& sizes, float columns) {
+    // Rounds of frames while a change of "Grid Columns" to `columns` is held at the gate, then after its
+    // builds ended: the older outlines first, the new ones after, on every target, as on the instances drawn
+    // alone. Once built, frames hand nothing to the worker: no size's request replaces another's.
+    void change(void* shared, const std::vector<void*>& alone, const std::vector<Size>& sizes,
+                float columns) {
         const std::vector<host::Image> before = rounds(shared, alone, sizes, 1, "before the change");
         hold_(true);
         set(shared, "Grid Columns", columns);
@@ -163,9 +165,11 @@ protected:
         const int ended = ended_();
         const std::vector<host::Image> held = rounds(shared, alone, sizes, 2, "change held");
         for (size_t t = 0; t < sizes.size(); ++t) {
-            EXPECT_TRUE(held[t].rgba == before[t].rgba) << "the older outlines are drawn while the change builds";
+            EXPECT_TRUE(held[t].rgba == before[t].rgba)
+                << "the older outlines are drawn while the change builds";
         }
-        const int builds = int(sizes.size() + alone.size()); // one per size of the shared instance, one per alone
+        const int builds =
+            int(sizes.size() + alone.size()); // one per size of the shared instance, one per alone
         hold_(false);
         ASSERT_TRUE(waitForEnded_(ended + builds, 10000)) << "the change's builds never ended";
         const std::vector<host::Image> changed = rounds(shared, alone, sizes, 2, "changed");
@@ -234,7 +238,8 @@ int misplacedPixels(const host::Image& frame, const host::Image& own, int reach)
             bool near = false;
             for (int oy = cy - reach; oy <= cy + reach && !near; ++oy) {
                 for (int ox = cx - reach; ox <= cx + reach && !near; ++ox) {
-                    near = ox >= 0 && oy >= 0 && ox < own.width && oy < own.height && own.pixel(ox, oy)[3] > 0;
+                    near =
+                        ox >= 0 && oy >= 0 && ox < own.width && oy < own.height && own.pixel(ox, oy)[3] > 0;
                 }
             }
             misplaced += near ? 0 : 1;
@@ -263,7 +268,8 @@ TEST_F(SeveralTargets, AResizedTargetShowsTheOlderOutlinesInTheirPlace) {
             const host::Image meanwhile = frame(resized, after);
             const int lit = litPixels(meanwhile);
             const float area = float(after.width * after.height) / float(before.width * before.height);
-            EXPECT_GT(float(lit), 0.5f * area * float(litPixels(own))) << "frame " << f << ": the outlines go";
+            EXPECT_GT(float(lit), 0.5f * area * float(litPixels(own)))
+                << "frame " << f << ": the outlines go";
             const int reach = int(std::max(float(before.width) / float(after.width), 1.0f)) + 2;
             EXPECT_EQ(misplacedPixels(meanwhile, own, reach), 0) << "frame " << f << ": " << lit << " lit";
         }
