@@ -4,12 +4,14 @@
 #include "platform/LibraryThread.h"
 #include "platform/Thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace fx {
 namespace {
@@ -36,6 +38,11 @@ struct GeometryWorker::Slot {
     std::shared_ptr<const OutlineGeometry> published; // the newest finished tables
     uint64_t publishedSerial = 0;                     // the request they answer
     Clock::time_point publishedAt = Clock::now();
+    // A failed build waits to be tried again: its request, set and serial are kept as pending ones, and it is
+    // queued at retryAt unless a newer request comes first. retryDelay grows with each failure in a row.
+    bool retry = false;
+    Clock::time_point retryAt;
+    std::chrono::milliseconds retryDelay{0};
     std::atomic<bool> stop{false}; // raised: the build in flight is no longer wanted
     // The tables being brought up to date: touched only by whoever builds (the worker, or the render thread
     // while no worker runs).
@@ -58,6 +65,9 @@ struct GeometryWorker::State : std::enable_shared_from_this<GeometryWorker::Stat
     // Starts the thread when none runs; false when it cannot be started. Called with the lock held.
     bool ensureThread();
     void threadMain();
+    // Queues the failed builds whose time to be tried again has come; gives the earliest time still ahead
+    // (time_point::max() when there is none). Called with the lock held.
+    Clock::time_point queueDueRetries(Clock::time_point now);
     // Builds the slot's pending request; called with the lock held, which it releases while it builds.
     void build(std::unique_lock<std::mutex>& guard, const std::shared_ptr<Slot>& slot);
     bool shutdown(std::chrono::milliseconds bound, bool bounded);
@@ -67,7 +77,8 @@ struct GeometryWorker::State : std::enable_shared_from_this<GeometryWorker::Stat
     std::condition_variable wake; // the worker: a slot queued, or stop
     std::condition_variable done; // render threads: a build ended, or the worker did
     std::deque<std::shared_ptr<Slot>> queue;
-    std::shared_ptr<Slot> current; // the slot being built
+    std::vector<std::shared_ptr<Slot>> retries; // slots whose failed build waits to be tried again
+    std::shared_ptr<Slot> current;              // the slot being built
     std::thread thread;
     bool running = false; // the thread is inside its loop
     bool stopRequested = false;
@@ -112,9 +123,17 @@ void GeometryWorker::State::threadMain() {
     platform::lowerCurrentThreadPriority();
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
-        wake.wait(guard, [&] { return stopRequested || !queue.empty(); });
+        const Clock::time_point nextRetry = queueDueRetries(Clock::now());
         if (stopRequested) {
             break;
+        }
+        if (queue.empty()) {
+            if (nextRetry == Clock::time_point::max()) {
+                wake.wait(guard);
+            } else {
+                wake.wait_until(guard, nextRetry);
+            }
+            continue;
         }
         std::shared_ptr<Slot> slot = std::move(queue.front());
         queue.pop_front();
@@ -123,6 +142,30 @@ void GeometryWorker::State::threadMain() {
     }
     running = false;
     done.notify_all();
+}
+
+Clock::time_point GeometryWorker::State::queueDueRetries(Clock::time_point now) {
+    Clock::time_point next = Clock::time_point::max();
+    for (auto it = retries.begin(); it != retries.end();) {
+        Slot& slot = **it;
+        if (slot.abandoned || !slot.retry) { // gone, or a newer request took its place
+            it = retries.erase(it);
+            continue;
+        }
+        if (slot.retryAt > now) {
+            next = std::min(next, slot.retryAt);
+            ++it;
+            continue;
+        }
+        slot.retry = false;
+        slot.pending = true;
+        if (!slot.queued) {
+            slot.queued = true;
+            queue.push_back(*it);
+        }
+        it = retries.erase(it);
+    }
+    return next;
 }
 
 void GeometryWorker::State::build(std::unique_lock<std::mutex>& guard, const std::shared_ptr<Slot>& slot) {
@@ -140,6 +183,7 @@ void GeometryWorker::State::build(std::unique_lock<std::mutex>& guard, const std
     guard.unlock();
 
     bool stopped = false;
+    bool failed = false;
     std::shared_ptr<const OutlineGeometry> made;
     try {
         if (options.beforeBuild) {
@@ -152,10 +196,13 @@ void GeometryWorker::State::build(std::unique_lock<std::mutex>& guard, const std
             made = slot->work.snapshot();
         }
     } catch (...) {
-        // Out of memory, most likely: the tables stay as they were, and the request counts as answered by
-        // them, so that nobody waits for it.
+        // Out of memory, most likely: the tables stay as they were (a refresh takes nothing over until it is
+        // done), and the request counts as answered by them, so that nobody waits for it. It is tried again
+        // after a pause that doubles with each failure in a row, so a build that always fails does not keep
+        // the worker busy.
         made = nullptr;
         stopped = false;
+        failed = true;
     }
 
     guard.lock();
@@ -168,14 +215,32 @@ void GeometryWorker::State::build(std::unique_lock<std::mutex>& guard, const std
         slot->pendingSerial = serial;
         slot->pending = true;
     }
+    if (failed && !slot->pending && !slot->abandoned) {
+        slot->request = request;
+        slot->set = std::move(set);
+        slot->pendingSerial = serial;
+        slot->retryDelay =
+            slot->retryDelay.count() == 0
+                ? options.retryFirst
+                : std::min(slot->retryDelay * 2, std::max(options.retryMax, options.retryFirst));
+        slot->retryAt = Clock::now() + slot->retryDelay;
+        slot->retry = true;
+        retries.push_back(slot);
+    }
     if (!stopped) {
         if (made) {
             slot->published = std::move(made);
+            slot->publishedAt = Clock::now();
+            slot->retryDelay = std::chrono::milliseconds(0);
         }
         slot->publishedSerial = serial;
-        slot->publishedAt = Clock::now();
     }
     done.notify_all();
+    if (options.afterBuild && !stopped) {
+        guard.unlock();
+        options.afterBuild(request, !failed);
+        guard.lock();
+    }
 }
 
 bool GeometryWorker::State::shutdown(std::chrono::milliseconds bound, bool bounded) {
@@ -245,6 +310,16 @@ GeometryWorker& GeometryWorker::instance() {
     return *worker;
 }
 
+bool GeometryWorker::installInstance(Options options) {
+    GeometryWorker* none = nullptr;
+    auto* created = new GeometryWorker(std::move(options));
+    if (processWorker.compare_exchange_strong(none, created, std::memory_order_acq_rel)) {
+        return true;
+    }
+    delete created;
+    return false;
+}
+
 GeometryWorker::GeometryWorker(Options options) : state_(std::make_shared<State>(std::move(options))) {}
 
 GeometryWorker::~GeometryWorker() {
@@ -262,6 +337,7 @@ GeometryBuild::~GeometryBuild() {
     std::lock_guard<std::mutex> guard(worker_->lock);
     slot_->abandoned = true;
     slot_->pending = false;
+    slot_->retry = false;
     slot_->set.reset();
     slot_->stop.store(true, std::memory_order_relaxed);
 }
@@ -283,6 +359,7 @@ std::shared_ptr<const OutlineGeometry> GeometryBuild::update(const GeometryReque
         slot.request = request;
         slot.set = set;
         slot.pending = true;
+        slot.retry = false; // a failed build waiting to be tried again is not wanted any more
         slot.pendingSerial = ++lastSerial_;
         if (slot.building && Clock::now() - slot.publishedAt < kKeepBuildingAfter) {
             slot.stop.store(true, std::memory_order_relaxed);
@@ -303,8 +380,12 @@ std::shared_ptr<const OutlineGeometry> GeometryBuild::update(const GeometryReque
         }
     }
     // Without a worker (none could be started, or it is shutting down) the render thread builds itself,
-    // unless a worker let go by an unload is still building here.
-    if (slot.publishedSerial < lastSerial_ && !s.running && !slot.building && slot.pending) {
+    // unless a worker let go by an unload is still building here; a failed build too, once its pause is over.
+    if (!s.running && !slot.building && slot.retry && Clock::now() >= slot.retryAt) {
+        slot.retry = false;
+        slot.pending = true;
+    }
+    if (!s.running && !slot.building && slot.pending) {
         s.build(guard, slot_);
     }
     return slot.published;

@@ -24,12 +24,24 @@ public:
         // Keeps the library's code mapped for a worker that outlives an unload; run at most once. Empty: the
         // platform's own.
         std::function<void()> keepCodeMapped;
-        // Runs on the worker before each build, with the request it is for (tests: a slow or gated build).
+        // Runs on the worker before each build, with the request it is for (tests: a slow, gated or failing
+        // build; what it throws counts as a failed build).
         std::function<void(const GeometryRequest&)> beforeBuild;
+        // Runs on the worker after each build that was not stopped, with the request it was for and whether
+        // it made tables (tests: knowing when the worker is done).
+        std::function<void(const GeometryRequest&, bool built)> afterBuild;
+        // A build that fails (out of memory in a large merge, most likely) is tried again after this long,
+        // then after twice as long each time it fails again, up to retryMax; a build that succeeds starts
+        // over.
+        std::chrono::milliseconds retryFirst{100};
+        std::chrono::milliseconds retryMax{3200};
     };
 
     // The one worker of the process, created on first use; it goes only with the library (or the process).
     static GeometryWorker& instance();
+    // Creates the process's worker with these options before anything uses it (test builds of the plugin:
+    // slow or gated builds). False when it exists already.
+    static bool installInstance(Options options);
 
     explicit GeometryWorker(Options options);
     GeometryWorker() : GeometryWorker(Options{}) {}

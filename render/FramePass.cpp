@@ -15,7 +15,8 @@ void drawFramePass(GlProgram& program, OutlineGeometryGl& geometry, const FrameU
         return;
     }
     glUseProgram(program.id());
-    glUniform1f(program.uniform("uAA"), u.aa);
+    // Px per fragment of the tables drawn, which may be another size's, scaled to this target.
+    glUniform1f(program.uniform("uAA"), u.aa * geometry.drawScale());
     glUniform2fv(program.uniform("uView"), 1, u.view);
     glUniform1i(program.uniform("uJoin"), 0); // mitre joins at outside corners
     glUniform4fv(program.uniform("uStyle"), 1, u.style);

@@ -11,7 +11,7 @@ constexpr int kHeldBands = 32;
 // Uniforms of the frame program, in the order they are set.
 struct FrameUniforms {
     float aa = 1.0f;                 // uAA: render px per fragment
-    float view[2] = {0.0f, 0.0f};    // uView: viewport width, height
+    float view[2] = {0.0f, 0.0f};    // uView: viewport width, height (the geometry's draw sets its own)
     float style[4] = {};             // uStyle: style index, colour mode, gradient kind, "Hot Core"
     float size[4] = {};              // uSz: "Size", "Thickness", "Inset", "Corner Size"
     float effect[4] = {};            // uFx: effect height px, "Energy", "Audio React", audio on

@@ -20,7 +20,8 @@ void drawMarksPass(GlProgram& program, OutlineGeometryGl& geometry, const MarkUn
     glUniform3fv(program.uniform("uRingCol"), 1, u.color);
     glUniform4fv(program.uniform("uOut"), 1, u.output);
     glUniform1f(program.uniform("uHot"), u.hotCore);
-    glUniform1f(program.uniform("uAA"), u.aa);
+    // Px per fragment of the tables drawn, which may be another size's, scaled to this target.
+    glUniform1f(program.uniform("uAA"), u.aa * geometry.drawScale());
     geometry.drawBoxes(program, u.grow, 1);
 }
 

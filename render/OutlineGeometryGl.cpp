@@ -52,65 +52,193 @@ bool createRowTexture(GlTexture& texture, const std::vector<float>& data, int co
 
 } // namespace
 
+struct OutlineGeometryGl::View {
+    int32_t width = 0; // 0: not given to a size yet
+    int32_t height = 0;
+    std::unique_ptr<GeometryBuild> build;
+    std::shared_ptr<const OutlineGeometry> tables; // the tables uploaded, null before the first
+    uint64_t lastUse = 0;
+
+    GlInstanceBuffer primitiveBuffer;
+    GlInstanceBuffer boxBuffer;
+    GlTexture edgeTex;
+    GlTexture unitTex;
+    GlTexture gridTex;
+    GlTexture cellTex;
+    GlTexture listTex;
+    bool unitTableDirty = true;
+    bool lastHadGrids = false;     // the previous second stage gave some unit a cell grid
+    bool gridUploadFailed = false; // a grid texture could not be made: the upload is tried again next refresh
+
+    // The buffers, the edge texture and the unit texture; the grid textures come with the first upload.
+    bool makeGl() {
+        const bool buffers = primitiveBuffer.create({4, 4, 4}, 1) && boxBuffer.create({4, 4}, 1);
+        const bool edge = edgeTex.create(kEdgeTexWidth, kEdgeTexHeight, GL_RGBA32F, GL_NEAREST,
+                                         GL_CLAMP_TO_EDGE, nullptr, GL_RGBA, GL_FLOAT);
+        const bool unit = unitTex.create(kUnitTexWidth, kMaxUnits / kUnitTexWidth, GL_RGBA32F, GL_NEAREST,
+                                         GL_CLAMP_TO_EDGE, nullptr, GL_RGBA, GL_FLOAT);
+        forgetUploads();
+        return buffers && edge && unit;
+    }
+    bool hasGl() const { return edgeTex.id() != 0; }
+    void releaseGl() {
+        primitiveBuffer.release();
+        boxBuffer.release();
+        for (GlTexture* t : {&edgeTex, &unitTex, &gridTex, &cellTex, &listTex}) {
+            t->release();
+        }
+        forgetUploads();
+    }
+    // The next refresh uploads every stage.
+    void forgetUploads() {
+        tables.reset();
+        unitTableDirty = true;
+        lastHadGrids = false;
+        gridUploadFailed = false;
+    }
+
+    void upload(unsigned ran);
+    void uploadEdgeTexture();
+    bool uploadGridTextures();
+    void uploadUnitTable(GLuint unit);
+};
+
+OutlineGeometryGl::OutlineGeometryGl(GeometryWorker& worker) : worker_(worker) {}
+OutlineGeometryGl::~OutlineGeometryGl() = default;
+
 bool OutlineGeometryGl::initGl() {
-    const bool buffers = primitiveBuffer_.create({4, 4, 4}, 1) && boxBuffer_.create({4, 4}, 1);
-    const bool edge = edgeTex_.create(kEdgeTexWidth, kEdgeTexHeight, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE,
-                                      nullptr, GL_RGBA, GL_FLOAT);
-    const bool unit = unitTex_.create(kUnitTexWidth, kMaxUnits / kUnitTexWidth, GL_RGBA32F, GL_NEAREST,
-                                      GL_CLAMP_TO_EDGE, nullptr, GL_RGBA, GL_FLOAT);
-    drawn_.reset(); // the next refresh uploads every stage into the new objects
-    unitTableDirty_ = true;
-    lastHadGrids_ = false;
-    gridUploadFailed_ = false;
-    return buffers && edge && unit;
+    glReady_ = true;
+    drawn_ = nullptr;
+    if (views_.empty()) {
+        views_.push_back(std::make_unique<View>());
+    }
+    bool made = true;
+    for (std::unique_ptr<View>& view : views_) {
+        made = view->makeGl() && made;
+    }
+    return made;
 }
 
 void OutlineGeometryGl::releaseGl() {
-    primitiveBuffer_.release();
-    boxBuffer_.release();
-    for (GlTexture* t : {&edgeTex_, &unitTex_, &gridTex_, &cellTex_, &listTex_}) {
-        t->release();
+    for (std::unique_ptr<View>& view : views_) {
+        view->releaseGl();
     }
-    drawn_.reset();
+    drawn_ = nullptr;
+    glReady_ = false;
+}
+
+void OutlineGeometryGl::setCellGridOptions(const CellGridOptions& options) {
+    gridOptions_ = options;
+    for (std::unique_ptr<View>& view : views_) {
+        if (view->build) {
+            view->build->setCellGridOptions(options);
+        }
+    }
+}
+
+OutlineGeometryGl::View* OutlineGeometryGl::viewOf(int32_t width, int32_t height) {
+    View* free = nullptr;
+    View* oldest = nullptr;
+    for (std::unique_ptr<View>& view : views_) {
+        if (view->width == width && view->height == height) {
+            return view->hasGl() || view->makeGl() ? view.get() : nullptr;
+        }
+        if (view->width == 0 && !free) {
+            free = view.get();
+        }
+        if (!oldest || view->lastUse < oldest->lastUse) {
+            oldest = view.get();
+        }
+    }
+    View* view = free;
+    if (!view && views_.size() < size_t(kKeptViews)) {
+        auto made = std::make_unique<View>();
+        if (made->makeGl()) {
+            views_.push_back(std::move(made));
+            view = views_.back().get();
+        } else {
+            made->releaseGl();
+        }
+    }
+    if (!view) {
+        view = oldest; // the size drawn least recently gives up its tables and build; its GL objects stay
+    }
+    if (!view || (!view->hasGl() && !view->makeGl())) {
+        return nullptr;
+    }
+    view->width = width;
+    view->height = height;
+    view->forgetUploads();
+    view->build = std::make_unique<GeometryBuild>(worker_); // the old one's build, if any, is stopped
+    view->build->setCellGridOptions(gridOptions_);
+    return view;
+}
+
+const OutlineGeometryGl::View* OutlineGeometryGl::shown() const {
+    if (drawn_) {
+        return drawn_;
+    }
+    return views_.empty() ? nullptr : views_.front().get();
 }
 
 const OutlineGeometry& OutlineGeometryGl::tables() const {
     static const OutlineGeometry empty;
-    return drawn_ ? *drawn_ : empty;
+    return drawn_ && drawn_->tables ? *drawn_->tables : empty;
 }
 
 bool OutlineGeometryGl::refresh(const GeometryRequest& request, const SliceSetHandle& set) {
-    if (edgeTex_.id() == 0) {
+    if (!glReady_ || request.viewWidth <= 0 || request.viewHeight <= 0) {
         return false;
     }
-    if (request.viewWidth <= 0 || request.viewHeight <= 0) {
+    targetWidth_ = request.viewWidth;
+    targetHeight_ = request.viewHeight;
+    View* view = viewOf(request.viewWidth, request.viewHeight);
+    if (!view) {
+        drawn_ = nullptr;
         return false;
     }
-    std::shared_ptr<const OutlineGeometry> ready = build_.update(request, set, wait_);
-    const unsigned ran = ready ? ready->stagesChangedSince(drawn_.get()) : 0u;
-    if (ready != drawn_ && ready) {
-        drawn_ = std::move(ready);
+    view->lastUse = ++uses_;
+    std::shared_ptr<const OutlineGeometry> ready = view->build->update(request, set, wait_);
+    const unsigned ran = ready ? ready->stagesChangedSince(view->tables.get()) : 0u;
+    if (ready && ready != view->tables) {
+        view->tables = std::move(ready);
     }
-    const OutlineGeometry& tables = this->tables();
-    if (ran & kStageOutlines) {
-        unitTableDirty_ = true;
-        boxBuffer_.upload(tables.boxInstanceData().data(), int32_t(tables.layout().boxes.size()));
-    }
-    if (ran & kStageEdgeTables) {
-        primitiveBuffer_.upload(tables.edges().instances.data(), int32_t(tables.units().primitives.size()));
-    }
-    if ((ran & kStageEdgeTables) || gridUploadFailed_) {
-        gridUploadFailed_ = !uploadGridTextures();
-    }
-    if (ran & kStageEdgeTexture) {
-        uploadEdgeTexture();
+    view->upload(ran);
+
+    // A size without tables yet shows those of the size drawn most recently, in their own placement.
+    drawn_ = view;
+    if (!view->tables) {
+        for (std::unique_ptr<View>& other : views_) {
+            if (other->tables && other->hasGl() && (drawn_ == view || other->lastUse > drawn_->lastUse)) {
+                drawn_ = other.get();
+            }
+        }
     }
     return ran != 0;
 }
 
-void OutlineGeometryGl::uploadEdgeTexture() {
-    const EdgeTexture& texture = tables().edgeTexels();
-    glBindTexture(GL_TEXTURE_2D, edgeTex_.id());
+void OutlineGeometryGl::View::upload(unsigned ran) {
+    if (!tables) {
+        return;
+    }
+    if (ran & kStageOutlines) {
+        unitTableDirty = true;
+        boxBuffer.upload(tables->boxInstanceData().data(), int32_t(tables->layout().boxes.size()));
+    }
+    if (ran & kStageEdgeTables) {
+        primitiveBuffer.upload(tables->edges().instances.data(), int32_t(tables->units().primitives.size()));
+    }
+    if ((ran & kStageEdgeTables) || gridUploadFailed) {
+        gridUploadFailed = !uploadGridTextures();
+    }
+    if (ran & kStageEdgeTexture) {
+        uploadEdgeTexture();
+    }
+}
+
+void OutlineGeometryGl::View::uploadEdgeTexture() {
+    const EdgeTexture& texture = tables->edgeTexels();
+    glBindTexture(GL_TEXTURE_2D, edgeTex.id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kEdgeTexWidth, texture.rows, GL_RGBA, GL_FLOAT,
                     texture.texels.data());
@@ -119,77 +247,138 @@ void OutlineGeometryGl::uploadEdgeTexture() {
 }
 
 // False when a texture could not be made (it is then empty and binds as none).
-bool OutlineGeometryGl::uploadGridTextures() {
-    const EdgeTables& edges = tables().edges();
+bool OutlineGeometryGl::View::uploadGridTextures() {
+    const EdgeTables& edges = tables->edges();
     const bool hasGrids = edges.gridUnits > 0;
     // Without grids now or before, the textures still hold the empty state.
-    const bool made = gridTex_.id() != 0 && cellTex_.id() != 0 && listTex_.id() != 0;
-    if (made && !hasGrids && !lastHadGrids_) {
+    const bool made = gridTex.id() != 0 && cellTex.id() != 0 && listTex.id() != 0;
+    if (made && !hasGrids && !lastHadGrids) {
         return true;
     }
-    lastHadGrids_ = hasGrids;
-    const bool grid = gridTex_.create(kGridTexWidth, kGridTexHeight, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE,
-                                      edges.gridTable.data(), GL_RGBA, GL_FLOAT);
-    const bool cell = createRowTexture(cellTex_, edges.cells, 2, GL_RG32F, GL_RG);
-    const bool listed = createRowTexture(listTex_, edges.list, 1, GL_R32F, GL_RED);
+    lastHadGrids = hasGrids;
+    const bool grid = gridTex.create(kGridTexWidth, kGridTexHeight, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE,
+                                     edges.gridTable.data(), GL_RGBA, GL_FLOAT);
+    const bool cell = createRowTexture(cellTex, edges.cells, 2, GL_RG32F, GL_RG);
+    const bool listed = createRowTexture(listTex, edges.list, 1, GL_R32F, GL_RED);
     return grid && cell && listed;
 }
 
-void OutlineGeometryGl::uploadUnitTable(GLuint unit) {
-    if (!unitTableDirty_) {
+void OutlineGeometryGl::View::uploadUnitTable(GLuint unit) {
+    if (!unitTableDirty || !tables) {
         return;
     }
-    std::vector<float> table = tables().units().unitTable;
+    std::vector<float> table = tables->units().unitTable;
     table.resize(size_t(kMaxUnits) * 4, 0.0f);
     glActiveTexture(GL_TEXTURE0 + unit);
-    unitTex_.update(table.data(), GL_RGBA, GL_FLOAT);
-    unitTableDirty_ = false;
+    unitTex.update(table.data(), GL_RGBA, GL_FLOAT);
+    unitTableDirty = false;
+}
+
+float OutlineGeometryGl::drawScale() const {
+    const OutlineGeometry& t = tables();
+    if (t.viewWidth() <= 0 || t.viewHeight() <= 0 || targetWidth_ <= 0 || targetHeight_ <= 0) {
+        return 1.0f;
+    }
+    if (t.viewWidth() == targetWidth_ && t.viewHeight() == targetHeight_) {
+        return 1.0f;
+    }
+    return std::max(float(t.viewWidth()) / float(targetWidth_), float(t.viewHeight()) / float(targetHeight_));
+}
+
+double OutlineGeometryGl::quadArea() const {
+    const OutlineGeometry& t = tables();
+    if (t.viewWidth() <= 0 || t.viewHeight() <= 0 || targetWidth_ <= 0 || targetHeight_ <= 0) {
+        return t.quadArea();
+    }
+    return t.quadArea() * (double(targetWidth_) / double(t.viewWidth())) *
+           (double(targetHeight_) / double(t.viewHeight()));
+}
+
+void OutlineGeometryGl::setPlacement(GlProgram& program, bool fragment) const {
+    const float viewWidth = float(tables().viewWidth());
+    const float viewHeight = float(tables().viewHeight());
+    glUniform2f(program.uniform("uView"), viewWidth, viewHeight);
+    if (!fragment) {
+        return;
+    }
+    // A pixel's position in the tables' view px, also when the pass renders into a smaller target or the
+    // tables were built for another size.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glUniform2f(program.uniform("uFragOrg"), float(viewport[0]), float(viewport[1]));
+    const float sx =
+        viewport[2] > 0 && int32_t(viewWidth) != viewport[2] ? viewWidth / float(viewport[2]) : 1.0f;
+    const float sy =
+        viewport[3] > 0 && int32_t(viewHeight) != viewport[3] ? viewHeight / float(viewport[3]) : 1.0f;
+    glUniform2f(program.uniform("uFragScale"), sx, sy);
 }
 
 void OutlineGeometryGl::drawPrimitives(GlProgram& program, GLuint edgeUnit, GLuint unitTableUnit) {
-    if (tables().units().primitives.empty() || primitiveBuffer_.count() <= 0) {
+    View* view = drawn_;
+    if (!view || !view->tables || view->tables->units().primitives.empty() ||
+        view->primitiveBuffer.count() <= 0) {
         return;
     }
-    uploadUnitTable(unitTableUnit);
-    bindTexture(edgeUnit, edgeTex_.id());
-    bindTexture(unitTableUnit, unitTex_.id());
+    view->uploadUnitTable(unitTableUnit);
+    bindTexture(edgeUnit, view->edgeTex.id());
+    bindTexture(unitTableUnit, view->unitTex.id());
     setSampler(program, "uEdgeTex", edgeUnit);
     setSampler(program, "uUnitTex", unitTableUnit);
-    bindTexture(kGridUnit, gridTex_.id());
-    bindTexture(kCellUnit, cellTex_.id());
-    bindTexture(kListUnit, listTex_.id());
+    bindTexture(kGridUnit, view->gridTex.id());
+    bindTexture(kCellUnit, view->cellTex.id());
+    bindTexture(kListUnit, view->listTex.id());
     setSampler(program, "uGridTex", kGridUnit);
     setSampler(program, "uCellTex", kCellUnit);
     setSampler(program, "uListTex", kListUnit);
-    // A pixel's position in view px, also when the pass renders into a smaller target.
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const int32_t viewWidth = tables().viewWidth();
-    const int32_t viewHeight = tables().viewHeight();
-    glUniform2f(program.uniform("uFragOrg"), float(viewport[0]), float(viewport[1]));
-    const float sx = viewWidth > 0 && viewport[2] > 0 && viewWidth != viewport[2]
-                         ? float(viewWidth) / float(viewport[2])
-                         : 1.0f;
-    const float sy = viewHeight > 0 && viewport[3] > 0 && viewHeight != viewport[3]
-                         ? float(viewHeight) / float(viewport[3])
-                         : 1.0f;
-    glUniform2f(program.uniform("uFragScale"), sx, sy);
-    glBindVertexArray(primitiveBuffer_.vertexArray());
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, primitiveBuffer_.count());
+    setPlacement(program, true);
+    glBindVertexArray(view->primitiveBuffer.vertexArray());
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, view->primitiveBuffer.count());
     glBindVertexArray(0);
 }
 
 void OutlineGeometryGl::drawBoxes(GlProgram& program, float grow, GLuint unitTableUnit) {
-    if (tables().layout().boxes.empty() || boxBuffer_.count() <= 0) {
+    View* view = drawn_;
+    if (!view || !view->tables || view->tables->layout().boxes.empty() || view->boxBuffer.count() <= 0) {
         return;
     }
-    uploadUnitTable(unitTableUnit);
-    bindTexture(unitTableUnit, unitTex_.id());
+    view->uploadUnitTable(unitTableUnit);
+    bindTexture(unitTableUnit, view->unitTex.id());
     setSampler(program, "uUnitTex", unitTableUnit);
     glUniform1f(program.uniform("uGrow"), grow);
-    glBindVertexArray(boxBuffer_.vertexArray());
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, boxBuffer_.count());
+    setPlacement(program, false);
+    glBindVertexArray(view->boxBuffer.vertexArray());
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, view->boxBuffer.count());
     glBindVertexArray(0);
+}
+
+namespace {
+const GlTexture kNoTexture;
+const GlInstanceBuffer kNoBuffer;
+} // namespace
+
+const GlTexture& OutlineGeometryGl::edgeTex() const {
+    return shown() ? shown()->edgeTex : kNoTexture;
+}
+const GlTexture& OutlineGeometryGl::unitTex() const {
+    return shown() ? shown()->unitTex : kNoTexture;
+}
+const GlTexture& OutlineGeometryGl::gridTex() const {
+    return shown() ? shown()->gridTex : kNoTexture;
+}
+const GlTexture& OutlineGeometryGl::cellTex() const {
+    return shown() ? shown()->cellTex : kNoTexture;
+}
+const GlTexture& OutlineGeometryGl::listTex() const {
+    return shown() ? shown()->listTex : kNoTexture;
+}
+const GlInstanceBuffer& OutlineGeometryGl::primitiveInstanceBuffer() const {
+    return shown() ? shown()->primitiveBuffer : kNoBuffer;
+}
+const GlInstanceBuffer& OutlineGeometryGl::boxInstanceBuffer() const {
+    return shown() ? shown()->boxBuffer : kNoBuffer;
+}
+bool OutlineGeometryGl::unitTableNeedsUpload() const {
+    return shown() ? shown()->unitTableDirty : false;
 }
 
 } // namespace fx

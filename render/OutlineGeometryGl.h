@@ -8,22 +8,35 @@
 #include "render/GlTexture.h"
 #include "slices/SliceSet.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace fx {
 
 // Draws the tables (geometry/OutlineGeometry) that the geometry worker builds, and owns what the shaders read
 // of them. This class only hands requests over, creates, uploads, binds and draws. GL objects live from
 // initGl to releaseGl (render thread, host context current); the destructor never calls GL.
+//
+// Hosts draw one instance into several targets every frame (the output and a smaller preview, a thumbnail),
+// each at its own size. The geometry depends on the view size, so an instance keeps the geometry of each of
+// its recent view sizes apart: its own build on the worker, its own tables and its own GL objects. A frame
+// binds the objects of its size and uploads nothing when its tables did not change, and no size's request
+// ever replaces another's on the worker.
 class OutlineGeometryGl {
 public:
-    explicit OutlineGeometryGl(GeometryWorker& worker = GeometryWorker::instance()) : build_(worker) {}
+    // View sizes kept at once; the one drawn least recently makes room for a new size (its GL objects are
+    // reused). Each holds a 2 MB edge texture, besides the tables of its slices.
+    static constexpr int kKeptViews = 4;
 
-    // Creates the two instance buffers, the edge texture and the unit texture; forgets the keys so that the
-    // next refresh runs every stage. False when any of them could not be made.
+    explicit OutlineGeometryGl(GeometryWorker& worker = GeometryWorker::instance());
+    ~OutlineGeometryGl();
+
+    // Creates the buffers and textures of a first view size; forgets what was uploaded, so that the next
+    // refresh uploads every stage. False when any of them could not be made.
     bool initGl();
 
-    // Releases every GL object and empties the primitive, unit and box lists.
+    // Releases every GL object; the tables drawn are empty afterwards.
     void releaseGl();
 
     // How long a refresh waits for the tables of a changed request (kWaitUntilBuilt, the default: until they
@@ -32,55 +45,73 @@ public:
     void setBuildWait(GeometryWait wait) { wait_ = wait; }
 
     // The frame's refresh with the slice set the frame took (may be null): hands the request over to the
-    // geometry worker, takes the newest tables ready and uploads the stages they changed. Nothing happens
-    // without the edge texture or for an empty view. True when new tables were taken.
+    // geometry worker for the request's view size, takes the newest tables ready for that size and uploads
+    // the stages they changed. Nothing happens without initGl or for an empty view. True when new tables
+    // were taken.
+    //
+    // What the frame then draws: the newest tables built for its own view size. A size that has none yet (a
+    // target just made or resized, while its first build runs past the budget) draws the tables of the size
+    // drawn most recently, placed with the view they were built for and scaled to the target: the picture
+    // that size shows, resized. Tables are never placed with another view than their own.
     bool refresh(const GeometryRequest& request, const SliceSetHandle& set);
 
     // One instanced quad per primitive with the program in use: binds the five textures (edge and unit
-    // textures at the given units, grid, cell and list textures at 5, 6, 7) and sets their samplers,
-    // "uFragOrg" and "uFragScale". Uploads the unit table first when it changed.
+    // textures at the given units, grid, cell and list textures at 5, 6, 7) and sets their samplers, "uView"
+    // (the view the tables were built for), "uFragOrg" and "uFragScale". Uploads the unit table first when it
+    // changed.
     void drawPrimitives(GlProgram& program, GLuint edgeUnit, GLuint unitTableUnit);
 
-    // One instanced quad per outline box, grown by `grow` px, with the program in use.
+    // One instanced quad per outline box, grown by `grow` px, with the program in use; sets "uView" as
+    // drawPrimitives does.
     void drawBoxes(GlProgram& program, float grow, GLuint unitTableUnit);
 
-    // px^2 covered by all primitive quads: what a frame of these outlines costs to draw.
-    double quadArea() const { return tables().quadArea(); }
+    // Table px per target px of the tables drawn: 1 for the target's own tables, else the larger of the two
+    // axes' ratios. Px measured per fragment ("uAA") scale by it.
+    float drawScale() const;
+
+    // px^2 of the target covered by all primitive quads: what a frame of these outlines costs to draw.
+    double quadArea() const;
 
     // The CPU tables behind the GL objects: those drawn now (empty before the first).
     const OutlineGeometry& tables() const;
-    void setCellGridOptions(const CellGridOptions& options) { build_.setCellGridOptions(options); }
+    void setCellGridOptions(const CellGridOptions& options);
 
-    // GL objects, for the passes and for tests.
-    const GlTexture& edgeTex() const { return edgeTex_; }
-    const GlTexture& unitTex() const { return unitTex_; }
-    const GlTexture& gridTex() const { return gridTex_; }
-    const GlTexture& cellTex() const { return cellTex_; }
-    const GlTexture& listTex() const { return listTex_; }
-    const GlInstanceBuffer& primitiveInstanceBuffer() const { return primitiveBuffer_; }
-    const GlInstanceBuffer& boxInstanceBuffer() const { return boxBuffer_; }
-    bool unitTableNeedsUpload() const { return unitTableDirty_; }
+    // View sizes kept now.
+    int keptViews() const { return int(views_.size()); }
+
+    // GL objects of the tables drawn now (of the first view size before any refresh), for the passes and for
+    // tests.
+    const GlTexture& edgeTex() const;
+    const GlTexture& unitTex() const;
+    const GlTexture& gridTex() const;
+    const GlTexture& cellTex() const;
+    const GlTexture& listTex() const;
+    const GlInstanceBuffer& primitiveInstanceBuffer() const;
+    const GlInstanceBuffer& boxInstanceBuffer() const;
+    bool unitTableNeedsUpload() const;
+
+    OutlineGeometryGl(const OutlineGeometryGl&) = delete;
+    OutlineGeometryGl& operator=(const OutlineGeometryGl&) = delete;
 
 private:
-    void uploadEdgeTexture();
-    bool uploadGridTextures();
-    void uploadUnitTable(GLuint unit);
+    struct View; // one view size: its build, its tables and their GL objects
 
-    GeometryBuild build_;
+    // The entry of this view size: kept, or made (or taken over from the size drawn least recently). Null
+    // when no GL objects could be made for it.
+    View* viewOf(int32_t width, int32_t height);
+    const View* shown() const;
+    // Places the drawn tables: "uView" and, for the primitives, "uFragOrg" and "uFragScale".
+    void setPlacement(GlProgram& program, bool fragment) const;
+
+    GeometryWorker& worker_;
     GeometryWait wait_ = kWaitUntilBuilt;
-    std::shared_ptr<const OutlineGeometry> drawn_; // the tables uploaded, null before the first
-
-    GlInstanceBuffer primitiveBuffer_;
-    GlInstanceBuffer boxBuffer_;
-    GlTexture edgeTex_;
-    GlTexture unitTex_;
-    GlTexture gridTex_;
-    GlTexture cellTex_;
-    GlTexture listTex_;
-    bool unitTableDirty_ = false;
-    bool lastHadGrids_ = false; // the previous second stage gave some unit a cell grid
-    bool gridUploadFailed_ =
-        false; // a grid texture could not be made: the upload is tried again next refresh
+    CellGridOptions gridOptions_;
+    std::vector<std::unique_ptr<View>> views_;
+    View* drawn_ = nullptr; // the entry whose tables this frame draws; null before the first refresh
+    int32_t targetWidth_ = 0;
+    int32_t targetHeight_ = 0;
+    uint64_t uses_ = 0; // refreshes so far: the order in which the sizes were last drawn
+    bool glReady_ = false;
 };
 
 } // namespace fx

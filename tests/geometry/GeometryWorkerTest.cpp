@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,12 +139,16 @@ struct Family {
 
 std::vector<Family> families() {
     std::vector<Family> out;
-    out.push_back({"rectangles", {rect(10, 10, 200, 120), rect(220, 10, 400, 120), rect(10, 140, 400, 300)},
+    out.push_back({"rectangles",
+                   {rect(10, 10, 200, 120), rect(220, 10, 400, 120), rect(10, 140, 400, 300)},
                    request()});
-    out.push_back({"touching rectangles merged", {rect(10, 10, 200, 120), rect(200, 10, 400, 120)}, request(2)});
-    out.push_back({"rounded corners", {rect(40, 40, 300, 200), polygon({350, 40, 600, 60, 450, 300})},
+    out.push_back(
+        {"touching rectangles merged", {rect(10, 10, 200, 120), rect(200, 10, 400, 120)}, request(2)});
+    out.push_back({"rounded corners",
+                   {rect(40, 40, 300, 200), polygon({350, 40, 600, 60, 450, 300})},
                    request(0, 24.0f)});
-    out.push_back({"crowded contours with cell grids", {wavy(160, 180, 100, 256), wavy(460, 180, 100, 256)},
+    out.push_back({"crowded contours with cell grids",
+                   {wavy(160, 180, 100, 256), wavy(460, 180, 100, 256)},
                    request()});
     out.push_back({"ring of slices around a hole",
                    {rect(100, 50, 500, 100), rect(100, 250, 500, 300), rect(100, 100, 150, 250),
@@ -190,7 +195,8 @@ TEST(GeometryWorker, NewTablesShareTheStagesThatDidNotChange) {
     GeometryRequest r = request();
     const auto first = build.update(r, set, kWaitUntilBuilt);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->stagesChangedSince(nullptr), unsigned(kStageOutlines | kStageEdgeTables | kStageEdgeTexture));
+    EXPECT_EQ(first->stagesChangedSince(nullptr),
+              unsigned(kStageOutlines | kStageEdgeTables | kStageEdgeTexture));
     r.period = 30.0f;
     const auto second = build.update(r, set, kWaitUntilBuilt);
     EXPECT_EQ(second->stagesChangedSince(first.get()), unsigned(kStageEdgeTexture));
@@ -290,6 +296,81 @@ TEST(GeometryWorker, AnInstanceGoesWithoutWaitingForItsBuild) {
     gate.open();
     GeometryBuild other(worker);
     EXPECT_NE(other.update(request(), set, kWaitUntilBuilt), nullptr) << "the worker goes on for others";
+}
+
+// A build that throws (out of memory in a large merge) is tried again by the worker on its own, with no new
+// request: the frames draw the tables they had until then, and the retried request's tables after. While it
+// fails, the pauses between tries grow, so the worker does not spin; a newer request ends the retries of the
+// failed one.
+TEST(GeometryWorker, AFailedBuildIsTriedAgainWithGrowingPauses) {
+    std::mutex lock;
+    std::vector<std::chrono::steady_clock::time_point> tries; // builds of radius 12
+    int failuresLeft = 0;
+    GeometryWorker::Options options;
+    options.retryFirst = 20ms;
+    options.retryMax = 80ms;
+    options.beforeBuild = [&](const GeometryRequest& r) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (r.cornerRadius == 12.0f) {
+            tries.push_back(std::chrono::steady_clock::now());
+            if (failuresLeft != 0) {
+                --failuresLeft;
+                throw std::bad_alloc();
+            }
+        }
+    };
+    auto triesSoFar = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return tries.size();
+    };
+    GeometryWorker worker(options);
+    GeometryBuild build(worker);
+    const SliceSetHandle set = setOf({rect(10, 10, 300, 200)});
+    const GeometryRequest first = request();
+    const auto drawn = build.update(first, set, kWaitUntilBuilt);
+    ASSERT_NE(drawn, nullptr);
+
+    // Fails twice, then succeeds.
+    GeometryRequest r = request(0, 12.0f);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        failuresLeft = 2;
+    }
+    EXPECT_EQ(build.update(r, set, kWaitUntilBuilt), drawn)
+        << "a failed request answers with the tables there were";
+    float newest = 0.0f;
+    const auto retried = framesUntilBuilt(build, r, set, newest);
+    ASSERT_NE(retried, nullptr);
+    EXPECT_EQ(retried->request(), r);
+    EXPECT_EQ(triesSoFar(), 3u);
+    OutlineGeometry inline_;
+    inline_.refreshTables(r, set.get());
+    expectSameTables(*retried, inline_);
+
+    // Fails always: a few tries, spaced ever wider up to the longest pause.
+    GeometryBuild failing(worker);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        tries.clear();
+        failuresLeft = -1;
+    }
+    EXPECT_EQ(failing.update(r, set, kWaitUntilBuilt), nullptr);
+    std::this_thread::sleep_for(400ms);
+    const size_t count = triesSoFar();
+    EXPECT_GE(count, 3u) << "tried again";
+    EXPECT_LE(count, 12u) << "tried without a pause";
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (size_t i = 2; i < tries.size(); ++i) {
+            EXPECT_GE(tries[i] - tries[i - 1], 38ms) << "try " << i;
+        }
+    }
+    // A newer request takes the failed one's place: its tries end.
+    const auto other = failing.update(request(0, 4.0f), set, kWaitUntilBuilt);
+    ASSERT_NE(other, nullptr);
+    const size_t atChange = triesSoFar();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(triesSoFar(), atChange) << "the failed request was tried after a newer one came";
 }
 
 // The library's unload: an idle worker ends at once; one held inside a build is let go after the bound,

@@ -137,6 +137,46 @@ TEST_F(OutlineGeometryGlTest, StagesUploadTheirTables) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// Targets of several sizes drawn in turn, as hosts draw an output and its previews: each size keeps its own
+// tables and GL objects, so going back to a size binds its objects and uploads nothing; the size drawn least
+// recently makes room for one more than kKeptViews, and is built again when it comes back.
+TEST_F(OutlineGeometryGlTest, EachViewSizeKeepsItsTablesAndObjects) {
+    ASSERT_TRUE(geo.initGl());
+    auto set = setOf({rectSlice(100, 100, 300, 200), rectSlice(400, 50, 500, 300)}, 1);
+    const int32_t widths[] = {640, 320, 160, 96, 1280};
+    std::vector<GLuint> edgeIds;
+    for (int32_t w : {640, 320, 160, 96}) {
+        EXPECT_TRUE(geo.refresh(request(w, w * 9 / 16), set)) << w;
+        EXPECT_EQ(geo.tables().viewWidth(), w);
+        edgeIds.push_back(geo.edgeTex().id());
+    }
+    EXPECT_EQ(geo.keptViews(), OutlineGeometryGl::kKeptViews);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (size_t i = 0; i < 4; ++i) {
+            const int32_t w = widths[i];
+            EXPECT_FALSE(geo.refresh(request(w, w * 9 / 16), set)) << w << ": uploaded again";
+            EXPECT_EQ(geo.tables().viewWidth(), w);
+            EXPECT_EQ(geo.edgeTex().id(), edgeIds[i]);
+            EXPECT_EQ(readBuffer(geo.primitiveInstanceBuffer()), geo.tables().edges().instances);
+        }
+    }
+    // A fifth size takes the objects of the one drawn least recently (640), which is built anew on return.
+    EXPECT_TRUE(geo.refresh(request(1280, 720), set));
+    EXPECT_EQ(geo.edgeTex().id(), edgeIds[0]);
+    EXPECT_EQ(geo.keptViews(), OutlineGeometryGl::kKeptViews);
+    EXPECT_FALSE(geo.refresh(request(320, 180), set));
+    EXPECT_TRUE(geo.refresh(request(640, 360), set));
+    EXPECT_EQ(geo.tables().viewWidth(), 640);
+    EXPECT_EQ(readBuffer(geo.primitiveInstanceBuffer()), geo.tables().edges().instances);
+
+    // After a new context every size uploads again into new objects.
+    geo.releaseGl();
+    ASSERT_TRUE(geo.initGl());
+    EXPECT_TRUE(geo.refresh(request(320, 180), set));
+    EXPECT_EQ(readBuffer(geo.primitiveInstanceBuffer()), geo.tables().edges().instances);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(OutlineGeometryGlTest, GridTexturesFollowTheCellGrids) {
     ASSERT_TRUE(geo.initGl());
     auto plain = setOf({rectSlice(100, 100, 300, 200)}, 1);
