@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <queue>
+#include <utility>
 
 namespace fx {
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr double kNegligibleError = 0.001; // px: a removal that moves the ring less than this loses no shape
 constexpr int kCheckedRounds = 4;           // passes that put crossing removals off before they are let through
-constexpr size_t kQueryBudget = 4096;       // grid cells plus vertices one crossing check may look at
+constexpr size_t kQueryBudget = 256;        // grid cells plus vertices one crossing check may look at
 constexpr size_t kMaxRingPoints = size_t(1) << 30; // indices are 32-bit; callers cap rings far below this
 
 struct Pt {
@@ -41,57 +42,82 @@ struct ComesLater {
     }
 };
 
-// The ring's vertices bucketed by a uniform grid over its bounding box. Removed vertices stay in their bucket
-// and are skipped.
+// The live vertices bucketed by square cells about twice the ring's mean side, stored sparsely: the cells that
+// hold vertices, sorted by key, each with its run of vertex indices. Vertices removed since the last build stay in
+// their cell and are skipped; the simplification builds it afresh whenever the ring has halved, so cells keep
+// pace with the growing sides and hold a few vertices each.
 class VertexGrid {
 public:
-    explicit VertexGrid(const std::vector<Pt>& pts) : pts_(pts) {
-        const size_t n = pts.size();
-        minX_ = maxX_ = pts[0].x;
-        minY_ = maxY_ = pts[0].y;
-        for (const Pt& p : pts) {
-            minX_ = std::min(minX_, p.x);
-            maxX_ = std::max(maxX_, p.x);
-            minY_ = std::min(minY_, p.y);
-            maxY_ = std::max(maxY_, p.y);
+    void build(const std::vector<Pt>& pts, const std::vector<uint32_t>& next, const std::vector<uint8_t>& alive,
+               size_t live) {
+        double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, perimeter = 0.0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            if (!alive[i])
+                continue;
+            const Pt p = pts[i], q = pts[next[i]];
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+            perimeter += std::hypot(q.x - p.x, q.y - p.y);
         }
-        // About two vertices per cell.
-        side_ = std::clamp(int(std::ceil(std::sqrt(double(n) / 2.0))), 1, 1024);
-        scaleX_ = maxX_ > minX_ ? side_ / (maxX_ - minX_) : 0.0;
-        scaleY_ = maxY_ > minY_ ? side_ / (maxY_ - minY_) : 0.0;
-        start_.assign(size_t(side_) * size_t(side_) + 1, 0);
-        for (const Pt& p : pts)
-            ++start_[cellOf(p) + 1];
-        for (size_t c = 1; c < start_.size(); ++c)
-            start_[c] += start_[c - 1];
-        entries_.resize(n);
-        std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
-        for (size_t i = 0; i < n; ++i)
-            entries_[fill[cellOf(pts[i])]++] = uint32_t(i);
+        originX_ = minX;
+        originY_ = minY;
+        // Cells no finer than 2^-30 of the extent, so cell numbers fit in 32 bits.
+        const double extent = std::max(maxX - minX, maxY - minY);
+        cell_ = std::max(2.0 * perimeter / double(live), extent / double(1 << 30));
+        if (!(cell_ > 0.0) || !std::isfinite(cell_))
+            cell_ = 1.0;
+        std::vector<std::pair<uint64_t, uint32_t>> keyed;
+        keyed.reserve(live);
+        for (size_t i = 0; i < pts.size(); ++i) {
+            if (alive[i])
+                keyed.emplace_back(keyOf(cellX(pts[i].x), cellY(pts[i].y)), uint32_t(i));
+        }
+        std::sort(keyed.begin(), keyed.end());
+        keys_.clear();
+        starts_.clear();
+        entries_.resize(keyed.size());
+        for (size_t k = 0; k < keyed.size(); ++k) {
+            if (k == 0 || keyed[k].first != keyed[k - 1].first) {
+                keys_.push_back(keyed[k].first);
+                starts_.push_back(uint32_t(k));
+            }
+            entries_[k] = keyed[k].second;
+        }
+        starts_.push_back(uint32_t(keyed.size()));
     }
 
     // Whether removing b (between a and c) could make the ring cross itself: a live vertex other than a, b and c
-    // lies in the closed triangle a, b, c. Edges of a ring that does not cross itself can only reach the new side
+    // lies in the closed triangle a, b, c. Sides of a ring that does not cross itself can only reach the new side
     // a-c through such a vertex. A flat triangle never blocks; a check that outgrows its budget does.
-    bool blocksRemoval(uint32_t a, uint32_t b, uint32_t c, const std::vector<uint8_t>& alive) const {
-        const Pt pa = pts_[a], pb = pts_[b], pc = pts_[c];
+    bool blocksRemoval(const std::vector<Pt>& pts, uint32_t a, uint32_t b, uint32_t c,
+                       const std::vector<uint8_t>& alive) const {
+        const Pt pa = pts[a], pb = pts[b], pc = pts[c];
         const double turn = cross(pa, pb, pc);
         if (turn == 0.0)
             return false;
-        const int x0 = cellX(std::min({pa.x, pb.x, pc.x})), x1 = cellX(std::max({pa.x, pb.x, pc.x}));
-        const int y0 = cellY(std::min({pa.y, pb.y, pc.y})), y1 = cellY(std::max({pa.y, pb.y, pc.y}));
+        const int64_t x0 = cellX(std::min({pa.x, pb.x, pc.x})), x1 = cellX(std::max({pa.x, pb.x, pc.x}));
+        const int64_t y0 = cellY(std::min({pa.y, pb.y, pc.y})), y1 = cellY(std::max({pa.y, pb.y, pc.y}));
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > int64_t(kQueryBudget))
+            return true;
         size_t spent = 0;
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                const size_t cell = size_t(y) * size_t(side_) + size_t(x);
-                spent += 1 + (start_[cell + 1] - start_[cell]);
+        for (int64_t y = y0; y <= y1; ++y) {
+            for (int64_t x = x0; x <= x1; ++x) {
+                const uint64_t key = keyOf(x, y);
+                const auto found = std::lower_bound(keys_.begin(), keys_.end(), key);
+                ++spent;
+                if (found == keys_.end() || *found != key)
+                    continue;
+                const size_t cell = size_t(found - keys_.begin());
+                spent += starts_[cell + 1] - starts_[cell];
                 if (spent > kQueryBudget)
                     return true;
-                for (uint32_t k = start_[cell]; k < start_[cell + 1]; ++k) {
+                for (uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) {
                     const uint32_t q = entries_[k];
                     if (!alive[q] || q == a || q == b || q == c)
                         continue;
-                    const Pt pq = pts_[q];
+                    const Pt pq = pts[q];
                     // A vertex on a or c only touches the ring where it already touches.
                     if ((pq.x == pa.x && pq.y == pa.y) || (pq.x == pc.x && pq.y == pc.y))
                         continue;
@@ -107,15 +133,14 @@ public:
     }
 
 private:
-    int cellX(double x) const { return std::clamp(int((x - minX_) * scaleX_), 0, side_ - 1); }
-    int cellY(double y) const { return std::clamp(int((y - minY_) * scaleY_), 0, side_ - 1); }
-    size_t cellOf(Pt p) const { return size_t(cellY(p.y)) * size_t(side_) + size_t(cellX(p.x)); }
+    int64_t cellX(double x) const { return std::clamp(int64_t((x - originX_) / cell_), int64_t(0), kMaxCell); }
+    int64_t cellY(double y) const { return std::clamp(int64_t((y - originY_) / cell_), int64_t(0), kMaxCell); }
+    static uint64_t keyOf(int64_t x, int64_t y) { return (uint64_t(y) << 32) | uint64_t(x); }
 
-    const std::vector<Pt>& pts_;
-    double minX_, maxX_, minY_, maxY_;
-    double scaleX_, scaleY_;
-    int side_;
-    std::vector<uint32_t> start_;   // cell c holds entries_[start_[c]] up to entries_[start_[c + 1]]
+    static constexpr int64_t kMaxCell = (int64_t(1) << 31) - 1;
+    double originX_ = 0.0, originY_ = 0.0, cell_ = 1.0;
+    std::vector<uint64_t> keys_;    // the cells that hold vertices, ascending
+    std::vector<uint32_t> starts_;  // cell k holds entries_[starts_[k]] up to entries_[starts_[k + 1]]
     std::vector<uint32_t> entries_; // vertex indices, cell by cell
 };
 
@@ -135,7 +160,9 @@ std::vector<float> simplifyRing(const std::vector<float>& ring, size_t maxPoints
         prev[i] = uint32_t(i == 0 ? n - 1 : i - 1);
         next[i] = uint32_t(i + 1 == n ? 0 : i + 1);
     }
-    const VertexGrid grid(pts);
+    VertexGrid grid;
+    grid.build(pts, next, alive, n);
+    size_t builtFor = n; // live points when the grid was last built
 
     // How far the ring may move when point i goes: its distance from the side that replaces its two, plus the
     // most the points already gone from either of those two sides lie away from them. An upper bound of the
@@ -186,7 +213,11 @@ std::vector<float> simplifyRing(const std::vector<float>& ring, size_t maxPoints
             break;
         heap.pop();
         const uint32_t i = top.index, a = prev[i], c = next[i];
-        if (checked && grid.blocksRemoval(a, i, c, alive))
+        if (checked && live * 2 <= builtFor) {
+            grid.build(pts, next, alive, live);
+            builtFor = live;
+        }
+        if (checked && grid.blocksRemoval(pts, a, i, c, alive))
             continue; // comes back when a neighbour goes, or in the next pass
         alive[i] = 0;
         --live;
