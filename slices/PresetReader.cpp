@@ -20,8 +20,8 @@ namespace {
 constexpr size_t kShortestText = 16;
 constexpr int kMaxAttributes = 32;
 constexpr int kMaxOpenElements = 64; // a plain opening tag beyond this many open elements fails the read
-// Points read per rectangle or contour list (8 MiB of floats): far beyond any drawn outline, so only a hostile
-// file reaches it; longer lists keep their first points. A slice keeps at most kMaxSlicePoints of them.
+// Points read per rectangle or contour list (8 MiB of floats), far beyond any drawn outline: only a hostile
+// file reaches it, and its list keeps the first points. A slice keeps at most kMaxSlicePoints.
 constexpr size_t kMaxListFloats = size_t(2) << 20;
 constexpr size_t kMaxSliceFloats = kMaxSlicePoints * 2;
 constexpr size_t kMaxSlices = 4096;
@@ -128,8 +128,8 @@ bool repeatsFirstPoint(const std::vector<float>& p) {
            std::fabs(double(p[n - 1]) - p[1]) < kClosingPointTolerance;
 }
 
-// A closing point that repeats the first is dropped; a contour saved with the closing point written twice loses
-// both, so no slice ever ends on its own start.
+// A closing point that repeats the first is dropped; a contour saved with the closing point written twice
+// loses both, so no slice ever ends on its own start.
 void dropClosingPoints(std::vector<float>& points) {
     while (points.size() > 7 && repeatsFirstPoint(points))
         points.resize(points.size() - 2);

@@ -1,4 +1,5 @@
-// Bottom-up reduction of a closed ring by least error, with a vertex grid that keeps the ring from crossing itself.
+// Bottom-up reduction of a closed ring by least error, with a vertex grid that keeps the ring from crossing
+// itself.
 #include "slices/RingSimplify.h"
 
 #include <algorithm>
@@ -12,8 +13,8 @@ namespace fx {
 namespace {
 
 constexpr double kNegligibleError = 0.001; // px: a removal that moves the ring less than this loses no shape
-constexpr int kCheckedRounds = 4;           // passes that put crossing removals off before they are let through
-constexpr size_t kQueryBudget = 256;        // grid cells plus vertices one crossing check may look at
+constexpr int kCheckedRounds = 4;    // passes that put crossing removals off before they are let through
+constexpr size_t kQueryBudget = 256; // grid cells plus vertices one crossing check may look at
 constexpr size_t kMaxRingPoints = size_t(1) << 30; // indices are 32-bit; callers cap rings far below this
 
 struct Pt {
@@ -42,14 +43,14 @@ struct ComesLater {
     }
 };
 
-// The live vertices bucketed by square cells about twice the ring's mean side, stored sparsely: the cells that
-// hold vertices, sorted by key, each with its run of vertex indices. Vertices removed since the last build stay in
-// their cell and are skipped; the simplification builds it afresh whenever the ring has halved, so cells keep
-// pace with the growing sides and hold a few vertices each.
+// The live vertices bucketed by square cells about twice the ring's mean side, stored sparsely: the cells
+// that hold vertices, sorted by key, each with its run of vertex indices. Vertices removed since the last
+// build stay in their cell and are skipped; the simplification builds it afresh whenever the ring has halved,
+// so cells keep pace with the growing sides and hold a few vertices each.
 class VertexGrid {
 public:
-    void build(const std::vector<Pt>& pts, const std::vector<uint32_t>& next, const std::vector<uint8_t>& alive,
-               size_t live) {
+    void build(const std::vector<Pt>& pts, const std::vector<uint32_t>& next,
+               const std::vector<uint8_t>& alive, size_t live) {
         double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL, perimeter = 0.0;
         for (size_t i = 0; i < pts.size(); ++i) {
             if (!alive[i])
@@ -88,9 +89,10 @@ public:
         starts_.push_back(uint32_t(keyed.size()));
     }
 
-    // Whether removing b (between a and c) could make the ring cross itself: a live vertex other than a, b and c
-    // lies in the closed triangle a, b, c. Sides of a ring that does not cross itself can only reach the new side
-    // a-c through such a vertex. A flat triangle never blocks; a check that outgrows its budget does.
+    // Whether removing b (between a and c) could make the ring cross itself: a live vertex other than a, b
+    // and c lies in the closed triangle a, b, c. Sides of a ring that does not cross itself can only reach
+    // the new side a-c through such a vertex. A flat triangle never blocks; a check that outgrows its budget
+    // does.
     bool blocksRemoval(const std::vector<Pt>& pts, uint32_t a, uint32_t b, uint32_t c,
                        const std::vector<uint8_t>& alive) const {
         const Pt pa = pts[a], pb = pts[b], pc = pts[c];
@@ -133,8 +135,12 @@ public:
     }
 
 private:
-    int64_t cellX(double x) const { return std::clamp(int64_t((x - originX_) / cell_), int64_t(0), kMaxCell); }
-    int64_t cellY(double y) const { return std::clamp(int64_t((y - originY_) / cell_), int64_t(0), kMaxCell); }
+    int64_t cellX(double x) const {
+        return std::clamp(int64_t((x - originX_) / cell_), int64_t(0), kMaxCell);
+    }
+    int64_t cellY(double y) const {
+        return std::clamp(int64_t((y - originY_) / cell_), int64_t(0), kMaxCell);
+    }
     static uint64_t keyOf(int64_t x, int64_t y) { return (uint64_t(y) << 32) | uint64_t(x); }
 
     static constexpr int64_t kMaxCell = (int64_t(1) << 31) - 1;
@@ -172,8 +178,10 @@ std::vector<float> simplifyRing(const std::vector<float>& ring, size_t maxPoints
         const Pt a = pts[prev[i]], b = pts[i], c = pts[next[i]];
         const double dx = c.x - a.x, dy = c.y - a.y;
         const double len2 = dx * dx + dy * dy;
-        const double t = len2 > 0.0 ? std::clamp(((b.x - a.x) * dx + (b.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-        return std::hypot(b.x - a.x - t * dx, b.y - a.y - t * dy) + std::max(sideError[prev[i]], sideError[i]);
+        const double t =
+            len2 > 0.0 ? std::clamp(((b.x - a.x) * dx + (b.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        return std::hypot(b.x - a.x - t * dx, b.y - a.y - t * dy) +
+               std::max(sideError[prev[i]], sideError[i]);
     };
 
     std::vector<Candidate> storage;
@@ -184,8 +192,8 @@ std::vector<float> simplifyRing(const std::vector<float>& ring, size_t maxPoints
         push(i);
 
     size_t live = n;
-    bool checked = true;      // removals that could cross the ring are put off
-    bool progressed = false;  // a point went since the heap was last filled
+    bool checked = true;     // removals that could cross the ring are put off
+    bool progressed = false; // a point went since the heap was last filled
     int round = 0;
     while (live > 3) {
         if (heap.empty()) {

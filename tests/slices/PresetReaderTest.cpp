@@ -220,7 +220,8 @@ std::vector<ReaderCase> readerCases() {
          true,
          {{"Slice 1", 1, true, false, {999999.9f, 1, 1, 2, 0, 3, 5, -999999}}}});
     {
-        // 300 points on the sides of a square: too many for a slice, so the flat ones go and the corners stay.
+        // 300 points on the sides of a square: too many for a slice, so the flat ones go and the corners
+        // stay.
         std::string contour = "<Slice><InputContour>";
         for (int i = 0; i < 300; ++i) {
             const int side = i / 75, t = i % 75;
@@ -411,6 +412,11 @@ TEST(PresetReader, LongContoursKeepTheirShape) {
     EXPECT_EQ(square.name, "Square");
     EXPECT_EQ(square.points, (std::vector<float>{300, 100, 700, 100, 700, 500, 300, 500}));
     EXPECT_TRUE(square.isRect);
+
+    // The loader publishes only changed content: a second read of the same file must simplify alike.
+    SliceSet again;
+    ASSERT_TRUE(readPreset(fxtest::readText(fxtest::dataFile("long-contours.xml")), again));
+    EXPECT_TRUE(fx::sameContent(set, again));
 }
 
 TEST(PresetReader, SliceWithoutEnoughPointsIsDropped) {

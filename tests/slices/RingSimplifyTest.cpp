@@ -117,8 +117,8 @@ double farthestFromRing(const Ring& input, const Ring& ring) {
         double best = 1e30;
         for (size_t k = 0; k < m; ++k) {
             const size_t l = (k + 1) % m;
-            best = std::min(best, segmentDistance(input[i], input[i + 1], ring[2 * k], ring[2 * k + 1], ring[2 * l],
-                                                  ring[2 * l + 1]));
+            best = std::min(best, segmentDistance(input[i], input[i + 1], ring[2 * k], ring[2 * k + 1],
+                                                  ring[2 * l], ring[2 * l + 1]));
         }
         worst = std::max(worst, best);
     }
@@ -138,7 +138,8 @@ bool crossesItself(const Ring& r) {
             if (i == 0 && j == n - 1)
                 continue;
             const size_t i1 = (i + 1) % n, j1 = (j + 1) % n;
-            const int o1 = orient(i, i1, j), o2 = orient(i, i1, j1), o3 = orient(j, j1, i), o4 = orient(j, j1, i1);
+            const int o1 = orient(i, i1, j), o2 = orient(i, i1, j1), o3 = orient(j, j1, i),
+                      o4 = orient(j, j1, i1);
             if (o1 * o2 <= 0 && o3 * o4 <= 0 && !(o1 == 0 && o2 == 0))
                 return true;
         }
@@ -159,14 +160,14 @@ struct SimplifyCase {
 
     const char* name;
     std::function<Ring()> make;
-    size_t expectedPoints = 0;      // 0: any count up to the budget
-    bool unchanged = false;         // comes back exactly as given
-    std::vector<float> mustKeep;    // points that stay exactly
-    double maxShapeError = -1;      // px every input point may lie from the result; < 0: not checked
-    double maxAreaChange = 0.01;    // of the input's area
-    Circle onCircle;                // r > 0: the result stays this close to the true circle ...
-    double maxCircleError = 0;      // ... on its sides and at its corners
-    bool simple = false;            // the input does not cross itself, so neither may the result
+    size_t expectedPoints = 0;   // 0: any count up to the budget
+    bool unchanged = false;      // comes back exactly as given
+    std::vector<float> mustKeep; // points that stay exactly
+    double maxShapeError = -1;   // px every input point may lie from the result; < 0: not checked
+    double maxAreaChange = 0.01; // of the input's area
+    Circle onCircle;             // r > 0: the result stays this close to the true circle ...
+    double maxCircleError = 0;   // ... on its sides and at its corners
+    bool simple = false;         // the input does not cross itself, so neither may the result
     const char* why = "";
 };
 
@@ -217,7 +218,9 @@ std::vector<SimplifyCase> simplifyCases() {
         cases.push_back(c);
     }
     {
-        SimplifyCase c{"SmallRingWithFlatPointsUnchanged", [] { return densePolygon({0, 0, 10, 0, 10, 10}, 20); }};
+        SimplifyCase c{"SmallRingWithFlatPointsUnchanged", [] {
+                           return densePolygon({0, 0, 10, 0, 10, 10}, 20);
+                       }};
         c.unchanged = true;
         c.why = "only rings over the budget are touched";
         cases.push_back(c);
@@ -233,7 +236,8 @@ std::vector<SimplifyCase> simplifyCases() {
         cases.push_back(c);
     }
     {
-        const std::vector<float> corners = {0.5f, 0.25f, 733.1f, 17.9f, 690.3f, 611.7f, 12.2f, 580.6f, 350.0f, 300.0f};
+        const std::vector<float> corners = {0.5f,   0.25f, 733.1f, 17.9f,  690.3f,
+                                            611.7f, 12.2f, 580.6f, 350.0f, 300.0f};
         SimplifyCase c{"DenseSlantedPolygonKeepsItsCorners", [corners] { return densePolygon(corners, 97); }};
         c.expectedPoints = 5;
         c.mustKeep = corners;
