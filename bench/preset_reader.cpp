@@ -1,10 +1,13 @@
 // Preset reader throughput on generated presets of 4, 10 and 40 MB, beside pugixml parsing the same text and
-// extracting the same fields.
+// extracting the same fields; and the cost of simplifying an outline too long for a slice.
 #include "slices/PresetReader.h"
+#include "slices/RingSimplify.h"
+#include "slices/SliceSet.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,8 +165,25 @@ void BM_Pugixml(benchmark::State& state) {
     state.counters["MB"] = double(text.size()) / 1e6;
 }
 
+// A circle of radius 400 drawn with state.range(0) points, down to a slice's 256.
+void BM_SimplifyRing(benchmark::State& state) {
+    const int n = int(state.range(0));
+    std::vector<float> ring;
+    for (int i = 0; i < n; ++i) {
+        const double a = 6.283185307179586 * i / n;
+        ring.push_back(float(960 + 400 * std::cos(a)));
+        ring.push_back(float(540 + 400 * std::sin(a)));
+    }
+    for (auto _ : state) {
+        std::vector<float> out = fx::simplifyRing(ring, fx::kMaxSlicePoints);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
 } // namespace
 
+BENCHMARK(BM_SimplifyRing)->Arg(257)->Arg(2048)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPreset)->Arg(4)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pugixml)->Arg(4)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

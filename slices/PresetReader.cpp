@@ -6,6 +6,7 @@
 #include "slices/PresetReader.h"
 
 #include "slices/NumberText.h"
+#include "slices/RingSimplify.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,7 +20,10 @@ namespace {
 constexpr size_t kShortestText = 16;
 constexpr int kMaxAttributes = 32;
 constexpr int kMaxOpenElements = 64; // a plain opening tag beyond this many open elements fails the read
-constexpr size_t kMaxListFloats = 512;
+// Points read per rectangle or contour list (8 MiB of floats), far beyond any drawn outline: only a hostile
+// file reaches it, and its list keeps the first points. A slice keeps at most kMaxSlicePoints.
+constexpr size_t kMaxListFloats = size_t(2) << 20;
+constexpr size_t kMaxSliceFloats = kMaxSlicePoints * 2;
 constexpr size_t kMaxSlices = 4096;
 constexpr float kMaxCoordinate = 1000000.0f;
 constexpr double kClosingPointTolerance = 0.001;
@@ -124,6 +128,13 @@ bool repeatsFirstPoint(const std::vector<float>& p) {
            std::fabs(double(p[n - 1]) - p[1]) < kClosingPointTolerance;
 }
 
+// A closing point that repeats the first is dropped; a contour saved with the closing point written twice
+// loses both, so no slice ever ends on its own start.
+void dropClosingPoints(std::vector<float>& points) {
+    while (points.size() > 7 && repeatsFirstPoint(points))
+        points.resize(points.size() - 2);
+}
+
 struct Attribute {
     std::string_view name;
     std::string_view raw; // as written between the quotes, entities not yet decoded
@@ -151,8 +162,8 @@ class PresetScanner {
 public:
     PresetScanner(std::string_view text, SliceSet& set) : text_(text), set_(set) {
         stack_.reserve(kMaxOpenElements + 1);
-        rectList_.reserve(kMaxListFloats);
-        contourList_.reserve(kMaxListFloats);
+        rectList_.reserve(kMaxSliceFloats);
+        contourList_.reserve(kMaxSliceFloats);
     }
 
     bool run() {
@@ -403,10 +414,12 @@ private:
         const std::vector<float>& chosen = contourList_.size() > 5 ? contourList_ : rectList_;
         std::vector<float>& points = slice_.points;
         points.assign(chosen.begin(), chosen.end());
-        // A closing point that repeats the first is dropped; a contour saved with the closing point written
-        // twice loses both, so no slice ever ends on its own start.
-        while (points.size() > 7 && repeatsFirstPoint(points))
-            points.resize(points.size() - 2);
+        dropClosingPoints(points);
+        // A long outline keeps its shape in fewer points instead of losing its end.
+        if (points.size() > kMaxSliceFloats) {
+            points = simplifyRing(points, kMaxSlicePoints);
+            dropClosingPoints(points);
+        }
         if (sliceElement_ == "Mask" || points.size() < 6 || set_.slices.size() >= kMaxSlices)
             return;
         slice_.isRect = points.size() == 8 && formsRectangle(points);
@@ -477,7 +490,7 @@ bool checkReadInvariants(const SliceSet& set, std::string* why) {
         const Slice& s = set.slices[i];
         const std::string at = "slice " + std::to_string(i) + ": ";
         const size_t n = s.points.size();
-        if (n % 2 != 0 || n < 6 || n > kMaxListFloats)
+        if (n % 2 != 0 || n < 6 || n > kMaxSliceFloats)
             return fail(at + "point count " + std::to_string(n));
         for (float v : s.points) {
             if (!std::isfinite(v) || !(std::fabs(v) < kMaxCoordinate))

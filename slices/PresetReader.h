@@ -13,6 +13,7 @@ namespace fx {
 constexpr size_t kMaxPresetBytes = 50331648;
 
 // Resets set to the empty set and fills it from the file text; sourcePath and version stay empty and 0.
+// An outline of more than kMaxSlicePoints points is simplified to that many, keeping its shape.
 // True when the text held a ScreenSetup opening tag and did not nest too deep. On false the set is to be
 // dropped. Pure: any thread, no state kept between calls.
 bool readPreset(std::string_view text, SliceSet& set);

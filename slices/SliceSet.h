@@ -1,6 +1,7 @@
 // The immutable snapshot of the host's Advanced Output slices, shared by reference-counted handle.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,13 +9,16 @@
 
 namespace fx {
 
+// Most points a slice outline holds; the reader simplifies longer outlines down to it.
+constexpr size_t kMaxSlicePoints = 256;
+
 // One slice outline in the host's composition pixels (x right, y down from the top edge).
 struct Slice {
     std::string name;          // never empty once read
     int32_t screen = 0;        // 1-based screen number
     bool enabled = true;       // the slice's "Enabled" parameter
     bool isRect = false;       // exactly four points forming a rectangle
-    std::vector<float> points; // x0, y0, x1, y1, ... in file order
+    std::vector<float> points; // x0, y0, x1, y1, ... in file order; 3 to kMaxSlicePoints points
 };
 
 struct SliceSet {

@@ -1,8 +1,12 @@
 // The preset reader on small hand-written texts: what it takes, what it skips, and how it forgives.
 #include "slices/PresetReader.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -216,19 +220,18 @@ std::vector<ReaderCase> readerCases() {
          true,
          {{"Slice 1", 1, true, false, {999999.9f, 1, 1, 2, 0, 3, 5, -999999}}}});
     {
+        // 300 points on the sides of a square: too many for a slice, so the flat ones go and the corners
+        // stay.
         std::string contour = "<Slice><InputContour>";
-        std::vector<float> expected;
         for (int i = 0; i < 300; ++i) {
-            contour += "<v x=\"" + std::to_string(i) + "\" y=\"" + std::to_string(i % 7) + "\"/>";
-            if (i < 256) {
-                expected.push_back(float(i));
-                expected.push_back(float(i % 7));
-            }
+            const int side = i / 75, t = i % 75;
+            const int x[] = {t, 75, 75 - t, 0}, y[] = {0, t, 75, 75 - t};
+            contour += "<v x=\"" + std::to_string(x[side]) + "\" y=\"" + std::to_string(y[side]) + "\"/>";
         }
-        cases.push_back({"ContourKeepsAtMost256Points",
+        cases.push_back({"LongContourKeepsItsCorners",
                          oneScreen(contour + "</InputContour></Slice>"),
                          true,
-                         {{"Slice 1", 1, true, false, expected}}});
+                         {{"Slice 1", 1, true, true, {0, 0, 75, 0, 75, 75, 0, 75}}}});
     }
     {
         std::string attrs;
@@ -371,6 +374,51 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReaderCaseTest, testing::ValuesIn(readerCases())
                          });
 
 // A slice without points is dropped; the expectation rows above never list one, so check the case apart.
+// Slices drawn with more points than a slice keeps come back whole, in fewer points, and pass every check a
+// read set must pass.
+TEST(PresetReader, LongContoursKeepTheirShape) {
+    SliceSet set;
+    ASSERT_TRUE(readPreset(fxtest::readText(fxtest::dataFile("long-contours.xml")), set));
+    std::string why;
+    EXPECT_TRUE(fx::checkReadInvariants(set, &why)) << why;
+    ASSERT_EQ(set.slices.size(), 2u);
+
+    const fx::Slice& circle = set.slices[0];
+    EXPECT_EQ(circle.name, "Circle");
+    EXPECT_EQ(circle.points.size(), 2 * fx::kMaxSlicePoints);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    double area = 0, worst = 0;
+    const size_t n = circle.points.size() / 2;
+    for (size_t i = 0; i < n; ++i) {
+        const float x = circle.points[2 * i], y = circle.points[2 * i + 1];
+        const size_t j = (i + 1) % n;
+        const float nx = circle.points[2 * j], ny = circle.points[2 * j + 1];
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        area += double(x) * ny - double(nx) * y;
+        // How far the middle of each side sinks inside the circle.
+        worst = std::max(worst, 400 - std::hypot((x + nx) / 2 - 960.0, (y + ny) / 2 - 540.0));
+    }
+    EXPECT_NEAR(minX, 560, 0.25);
+    EXPECT_NEAR(maxX, 1360, 0.25);
+    EXPECT_NEAR(minY, 140, 0.25);
+    EXPECT_NEAR(maxY, 940, 0.25);
+    EXPECT_GT(area, 0) << "the file's turn is kept";
+    EXPECT_LT(worst, 0.25);
+
+    const fx::Slice& square = set.slices[1];
+    EXPECT_EQ(square.name, "Square");
+    EXPECT_EQ(square.points, (std::vector<float>{300, 100, 700, 100, 700, 500, 300, 500}));
+    EXPECT_TRUE(square.isRect);
+
+    // The loader publishes only changed content: a second read of the same file must simplify alike.
+    SliceSet again;
+    ASSERT_TRUE(readPreset(fxtest::readText(fxtest::dataFile("long-contours.xml")), again));
+    EXPECT_TRUE(fx::sameContent(set, again));
+}
+
 TEST(PresetReader, SliceWithoutEnoughPointsIsDropped) {
     SliceSet set;
     ASSERT_TRUE(readPreset(
