@@ -3,13 +3,15 @@
 // outline in an FxEdge record. Placed after the prelude, before the frame body.
 //
 // Texture layouts: uEdgeTex holds 16 texels per primitive (end points, pattern counts, links and flags, ring
-// data, arc data, mitre trims, neighbour list); uUnitTex one texel per unit; uGridTex two texels per unit
+// data, arc data, mitre trims, visual side, neighbour list); uUnitTex one texel per unit; uGridTex two texels per unit
 // (the cell grid of a crowded unit, zero otherwise); uCellTex one (first entry, entry count) per cell;
 // uListTex one primitive index per entry. Indices are stored as floats and rounded with + 0.5.
 //
 // Exact distances: fxD2, fxLine, fxLocal (straight sides and arcs), fxDashPos, fxDashDist, fxCellOf.
-// FxEdge.d is exact to the outline except in the mitre beyond a convex or concave corner, where it is the
-// distance to the nearer side's line (a mitre join). fxG and the glows are weights, not distances.
+// FxEdge.d is exact to the outline except in the mitre beyond a visual corner, where it is the distance to
+// the nearer side's line (a mitre join); a corner whose mitre would reach further than kMitreLimit times the
+// depth is rounded instead, exact again. Joins inside a visual side (the points of a hand-drawn curve) are
+// always rounded. fxG and the glows are weights, not distances.
 
 uniform sampler2D uEdgeTex;
 uniform sampler2D uUnitTex;
@@ -19,6 +21,11 @@ uniform sampler2D uListTex;
 uniform int uJoin;        // join style at outside corners: 0 = mitre
 uniform vec2 uFragOrg;    // window position of the viewport origin
 uniform vec2 uFragScale;  // render px per window px
+
+// A mitred corner reaches at most this many times the depth from its vertex (1 / cos(turn / 2)), like a
+// stroke's miter limit; kMitreLimitTan is tan(turn / 2) at that limit.
+const float kMitreLimit = 4.0;
+const float kMitreLimitTan = 3.8729833;
 
 in vec2 vP;
 flat in vec2 vIdx; // primitive index, unit index
@@ -44,6 +51,9 @@ struct FxEdge {
     vec3 kc2;    // trims of the second side
     vec2 rng;    // pattern numbers whose shapes belong to the owning side
     vec2 rng2;   // the same for the second side
+    vec4 vs;     // owning side's visual side: px from its start, its length (0 on a rounded corner's arcs),
+                 // mitre trims at its start and end corners
+    float cmax;  // largest corner feature (chamfer, notch) that fits the nearest corner, px
 };
 
 // Texel i of the edge texture (texel 16k + t is texel t of primitive k).
@@ -144,6 +154,9 @@ vec2 fxLocal(vec4 kp, vec3 kc, float d, float depth, float dk) {
 // centred on whole pattern numbers moved by `phase`, 2h periods long; rng = the pattern numbers of this
 // side. (1e5, 1e5) when the side has no dash. Measured along the path, so no jump at a side/arc seam.
 vec2 fxDashPos(vec4 kp, vec3 kc, vec2 rng, float d, float depth, float phase, float h) {
+    if (kp.y < 1e-4) {
+        return vec2(1e5); // a side too short for a period carries no dash
+    }
     float k = fxKraw(kp, kc, depth);
     float kl = clamp(k, rng.x, rng.y);
     float g = fract(kl + phase);
@@ -344,6 +357,8 @@ bool fxEdge(out FxEdge e) {
     e.kp2 = vec4(0.0);
     e.kc2 = vec3(0.0);
     e.rng2 = vec2(0.0);
+    vec4 vs = fxET(base + 6);
+    e.cmax = 1e9;
     vec2 rng = vec2(-1e9, 1e9);
     float d;
     float d1;
@@ -426,10 +441,17 @@ bool fxEdge(out FxEdge e) {
             e.kc2 = okc;
             e.d2 = odl;
             e.rng2 = orng;
+            // A corner feature takes at most half of either visual side.
+            vec4 ovs = fxET(16 * o + 6);
+            e.cmax = 0.5 * min(vs.y, ovs.y);
             if (beyond) {
-                // A mitre join: in the corner the nearer line decides the depth.
+                // A mitre join: in the corner the nearer line decides the depth. Past the mitre limit the
+                // corner is rounded: the depth is the distance to the vertex, the nearest point of the outline.
                 bool other = convex ? (odl < dl) : (odl > dl);
                 d = convex ? min(dl, odl) : max(dl, odl);
+                if (abs(atEnd ? kc.y : kc.x) > kMitreLimitTan) {
+                    d = (d >= 0.0 ? 1.0 : -1.0) * length(p - V);
+                }
                 if (other) {
                     e.kp2 = kp;
                     e.kc2 = kc;
@@ -440,6 +462,7 @@ bool fxEdge(out FxEdge e) {
                     s0 = os0;
                     d1 = odl;
                     rng = orng;
+                    vs = ovs;
                     side = fxET(16 * o + 3).z;
                 }
             }
@@ -451,7 +474,8 @@ bool fxEdge(out FxEdge e) {
     e.kp = kp;
     e.kc = kc;
     e.rng = rng;
-    e.corner = arc ? 0.0 : max(min(kp.z, kp.w - kp.z), 0.0);
+    e.vs = vs;
+    e.corner = vs.y == 0.0 ? 0.0 : max(min(vs.x + kp.z, vs.y - vs.x - kp.z), 0.0);
     e.s = s0 + kp.z;
     e.k = kp.x + kp.y * kp.z / kp.w;
     e.L = h3.x;

@@ -115,7 +115,7 @@ void styleStripes(FxEdge e) {
 // "Tech": a main line chamfered at convex corners, an inner line over the middle of each side only (m px
 // clear of both corners, nothing on arcs), and a dot where the chamfered line crosses the corner's bisector.
 void styleTech(FxEdge e) {
-    float cc = 0.7 * cz;
+    float cc = min(0.7 * cz, e.cmax);
     float D1 = D0 + 1.5 * u;
     float m = max(1.3 * cz, 0.3 * sideLen(e, D1));
     neon(abs(sdCham(e, cc) - D0), hw, c0, 1.0);

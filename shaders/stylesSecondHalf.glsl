@@ -174,7 +174,7 @@ void styleLiquidWave(FxEdge e) {
 // each further in and shorter, centred on the corner's bisector (none at joints that do not turn); an
 // inner line over the middle of each side.
 void styleCyberCorners(FxEdge e) {
-    float cc = 0.8 * cz;
+    float cc = min(0.8 * cz, e.cmax);
     float D1 = D0 + 1.4 * u;
     float m = max(1.4 * cz, 0.3 * sideLen(e, D1));
     neon(abs(sdCham(e, cc) - D0), hw, c0, 1.0);
