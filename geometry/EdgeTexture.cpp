@@ -1,4 +1,4 @@
-// Pattern counts per side and the edge texture's texels.
+// Pattern counts per visual side and the edge texture's texels.
 #include "geometry/EdgeTexture.h"
 #include "geometry/VisualSides.h"
 
@@ -8,9 +8,7 @@
 namespace fx {
 namespace {
 
-constexpr int kPrimitivesPerRow = kEdgeTexWidth / kTexelsPerPrimitive;
-// A primitive's texels: eight of its own fields, then its neighbours four to a texel.
-constexpr int kFieldTexels = 8;
+constexpr int kPrimitivesPerRow = kEdgeTexWidth / kEdgeTexels;
 // Sides shorter than this (px) get no period.
 constexpr float kMinSideLength = 0.001f;
 // A period never shrinks below this (px), whatever the styles ask for.
@@ -20,7 +18,15 @@ constexpr double kMinPeriod = 0.5;
 constexpr double kFoldPerPeriod = 0.25;
 constexpr double kMinFold = 2.0;
 constexpr double kMaxFold = 12.0;
-static_assert(kFieldTexels * 4 + kMaxNeighbours == kTexelsPerPrimitive * 4, "the neighbours fill the texels");
+
+// Writes the four fields of texel `slot` of a primitive whose texels start at t.
+void put(float* t, int slot, float x, float y, float z, float w) {
+    float* texel = t + 4 * slot;
+    texel[0] = x;
+    texel[1] = y;
+    texel[2] = z;
+    texel[3] = w;
+}
 
 } // namespace
 
@@ -60,20 +66,18 @@ EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, f
     for (size_t k = 0; k < count; ++k) {
         const OutlinePrimitive& prim = prims[k];
         const size_t ring = size_t(units.primitiveRing[k]);
-        float* t = &tex.texels[k * kTexelsPerPrimitive * 4];
-        const float texel[kFieldTexels][4] = {
-            {prim.a.x, prim.a.y, prim.b.x, prim.b.y},
-            {prim.along, prim.length, tex.patternStart[k], tex.patternCount[k]},
-            {float(prim.prev), float(prim.next), float(sides.flags[k]), float(edges.neighbourCount[k])},
-            {prim.ringLength, tex.ringTotal[ring], float(sides.side[k]), float(sides.ringSides[ring].size())},
-            {prim.centre.x, prim.centre.y, prim.isArc ? prim.radius : 0.0f, prim.sign},
-            {prim.tanStart, prim.tanEnd, 0.0f, 0.0f},
-            {sides.offset[k], sides.sideLength[k], sides.tanStart[k], sides.tanEnd[k]},
-            {0.0f, 0.0f, 0.0f, 0.0f},
-        };
-        std::copy(&texel[0][0], &texel[0][0] + kFieldTexels * 4, t);
+        float* t = &tex.texels[k * kEdgeTexels * 4];
+        put(t, kEdgeEnds, prim.a.x, prim.a.y, prim.b.x, prim.b.y);
+        put(t, kEdgeCounts, prim.along, prim.length, tex.patternStart[k], tex.patternCount[k]);
+        put(t, kEdgeLinks, float(prim.prev), float(prim.next), float(sides.flags[k]),
+            float(edges.neighbourCount[k]));
+        put(t, kEdgeRing, prim.ringLength, tex.ringTotal[ring], float(sides.side[k]),
+            float(sides.ringSides[ring].size()));
+        put(t, kEdgeArc, prim.centre.x, prim.centre.y, prim.isArc ? prim.radius : 0.0f, prim.sign);
+        put(t, kEdgeTrims, prim.tanStart, prim.tanEnd, 0.0f, 0.0f);
+        put(t, kEdgeSide, sides.offset[k], sides.sideLength[k], sides.tanStart[k], sides.tanEnd[k]);
         for (int m = 0; m < kMaxNeighbours; ++m) {
-            t[kFieldTexels * 4 + m] = float(edges.neighbours[k * kMaxNeighbours + size_t(m)]);
+            t[kEdgeNeighbours * 4 + m] = float(edges.neighbours[k * kMaxNeighbours + size_t(m)]);
         }
     }
     return tex;

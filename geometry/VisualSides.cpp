@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <set>
 
 namespace fx {
@@ -19,6 +18,12 @@ struct Join {
 
 double sweepOf(const OutlinePrimitive& p) {
     return p.isArc && p.radius > 0.0f ? double(p.sign) * double(p.length) / double(p.radius) : 0.0;
+}
+
+// Px from the ring's start to the end of primitive k: the start of the next one, so that a join's place and
+// the places of the primitives after it agree to the last bit.
+double joinAt(const std::vector<OutlinePrimitive>& prims, int32_t first, int32_t count, int32_t k) {
+    return k + 1 < count ? double(prims[size_t(first + k + 1)].along) : double(prims[size_t(first)].ringLength);
 }
 
 double cyclicDistance(double a, double b, double ring) {
@@ -43,39 +48,51 @@ std::vector<Join> sideJoins(const std::vector<OutlinePrimitive>& prims, int32_t 
         const OutlinePrimitive& p = prims[size_t(first + k)];
         const OutlinePrimitive& q = prims[size_t(first + (k + 1) % count)];
         if (p.side != q.side || count == 1) {
-            joins.push_back({k, double(p.along) + double(p.length), turnAt(p, q), 0.0});
+            joins.push_back({k, joinAt(prims, first, count, k), turnAt(p, q), 0.0});
         }
     }
     return joins;
 }
 
-// Sums every join's turn with the turns within `fold` px on both sides of it (each join once).
-void weighJoins(std::vector<Join>& joins, double fold, double ring) {
-    const size_t m = joins.size();
-    if (2.0 * fold >= ring) {
-        const double total = std::accumulate(joins.begin(), joins.end(), 0.0,
-                                             [](double s, const Join& j) { return s + j.turn; });
-        for (Join& j : joins) {
-            j.weight = total;
+// The point of the ring `at` px from its start (along its chords; arcs are short enough for that).
+Vec2 pointAlong(const std::vector<OutlinePrimitive>& prims, int32_t first, int32_t count, double at) {
+    const double ring = double(prims[size_t(first)].ringLength);
+    at = std::fmod(std::fmod(at, ring) + ring, ring);
+    int32_t lo = 0, hi = count - 1;
+    while (lo < hi) {
+        const int32_t mid = (lo + hi + 1) / 2;
+        if (double(prims[size_t(first + mid)].along) <= at) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
         }
-        return;
     }
-    // Positions and prefix sums over the joins laid out three times, a ring length apart.
-    std::vector<double> at(3 * m);
-    std::vector<double> sum(3 * m + 1, 0.0);
-    for (size_t i = 0; i < 3 * m; ++i) {
-        at[i] = joins[i % m].at + ring * (double(i / m) - 1.0);
-        sum[i + 1] = sum[i] + joins[i % m].turn;
-    }
-    for (size_t i = 0; i < m; ++i) {
-        const double centre = joins[i].at;
-        const size_t lo = size_t(std::lower_bound(at.begin(), at.end(), centre - fold) - at.begin());
-        const size_t hi = size_t(std::upper_bound(at.begin(), at.end(), centre + fold) - at.begin());
-        joins[i].weight = sum[hi] - sum[lo];
+    const OutlinePrimitive& p = prims[size_t(first + lo)];
+    const float f = float(std::clamp((at - double(p.along)) / std::max(double(p.length), 1e-6), 0.0, 1.0));
+    return p.a + (p.b - p.a) * f;
+}
+
+// The turn a viewer sees at every join: between the chord that arrives from `fold` px back along the ring and
+// the chord that leaves to `fold` px on. At a corner whose sides are longer than that it is the corner's turn;
+// along a hand-drawn curve the wobble of its points averages out; a side much shorter than that folds into
+// the turn of the corner it cuts. A rounded corner turns by its arc's sweep.
+void weighJoins(const std::vector<OutlinePrimitive>& prims, int32_t first, int32_t count, std::vector<Join>& joins,
+                double fold) {
+    for (Join& j : joins) {
+        const OutlinePrimitive& p = prims[size_t(first + j.k)];
+        if (p.isArc) {
+            j.weight = j.turn; // the two halves of a rounded corner: the corner's whole turn
+            continue;
+        }
+        const Vec2 at = prims[size_t(first + j.k)].b;
+        const Vec2 in = at - pointAlong(prims, first, count, j.at - fold);
+        const Vec2 out = pointAlong(prims, first, count, j.at + fold) - at;
+        j.weight = std::atan2(double(cross(in, out)), double(dot(in, out)));
     }
 }
 
-// The joins that become corners: the strongest of each cluster, no two within `fold` px of each other.
+// The joins that become corners: those a viewer sees turn by kVisualCornerTurn or more, the strongest of each
+// cluster, no two within `fold` px of each other.
 std::vector<Join> pickCorners(std::vector<Join> joins, double fold, double ring) {
     std::vector<Join> candidates;
     for (const Join& j : joins) {
@@ -111,8 +128,7 @@ std::vector<Join> quarterCorners(const std::vector<OutlinePrimitive>& prims, int
                                  double ring) {
     std::vector<Join> all;
     for (int32_t k = 0; k < count; ++k) {
-        const OutlinePrimitive& p = prims[size_t(first + k)];
-        all.push_back({k, double(p.along) + double(p.length), 0.0, 0.0});
+        all.push_back({k, joinAt(prims, first, count, k), 0.0, 0.0});
     }
     if (count <= 4) {
         return all;
@@ -157,21 +173,22 @@ void layOutRing(const std::vector<OutlinePrimitive>& prims, int32_t first, int32
         const OutlinePrimitive& p = prims[g];
         const int32_t next = (k + 1) % count;
         const OutlinePrimitive& q = prims[size_t(first + next)];
-        // The side of primitive k: the last corner at or before its start (joins are at primitive ends).
-        int32_t side = int32_t(nc) - 1;
+        // The side of primitive k: the number of corners before its start (joins are at primitive ends), so
+        // that the side holding the ring's first primitive is side 0; the primitives after the last corner
+        // belong to it too when no corner sits at the ring's seam.
+        int32_t side = 0;
         for (size_t c = 0; c < nc; ++c) {
-            if (corners[c].k < k) {
-                side = int32_t(c);
-            }
+            side += corners[c].k < k ? 1 : 0;
         }
+        side %= int32_t(nc);
         out.side[g] = side;
         fitLength[size_t(side)] += p.length;
         const bool corner = real && cornerAt[size_t(k)] >= 0;
-        if (!corner) {
-            // Inside a visual side the two primitives join smoothly.
-            out.flags[g] |= kNextIsArc;
-            out.flags[size_t(first + next)] |= kPrevIsArc;
-        } else if (p.isArc && q.isArc) {
+        if (!corner && !p.isArc && !q.isArc) {
+            // Inside a visual side two straight sections join softly (joins with arcs are smooth already).
+            out.flags[g] |= kEndSoft;
+            out.flags[size_t(first + next)] |= kStartSoft;
+        } else if (corner && p.isArc && q.isArc) {
             // The two halves of a rounded corner: no position along a side.
             out.sideLength[g] = 0.0f;
             out.sideLength[size_t(first + next)] = 0.0f;
@@ -184,8 +201,8 @@ void layOutRing(const std::vector<OutlinePrimitive>& prims, int32_t first, int32
             continue;
         }
         const size_t side = size_t(out.side[g]);
-        const Join& startCorner = corners[side];
-        const Join& endCorner = corners[(side + 1) % nc];
+        const Join& startCorner = corners[(side + nc - 1) % nc];
+        const Join& endCorner = corners[side];
         const OutlinePrimitive& s0 = prims[size_t(first + startCorner.k)];
         const OutlinePrimitive& s1 = prims[size_t(first + (startCorner.k + 1) % count)];
         const OutlinePrimitive& e0 = prims[size_t(first + endCorner.k)];
@@ -198,7 +215,11 @@ void layOutRing(const std::vector<OutlinePrimitive>& prims, int32_t first, int32
         if (nc == 1) {
             length = ring - (roundStart ? double(s1.length + s0.length) : 0.0);
         }
-        out.offset[g] = float(std::fmod(double(prims[g].along) - from + 2.0 * ring, ring));
+        double offset = std::fmod(double(prims[g].along) - from + 2.0 * ring, ring);
+        if (offset > ring - 1e-3) {
+            offset = 0.0; // the side's first primitive, a rounding error before its corner
+        }
+        out.offset[g] = float(offset);
         out.sideLength[g] = float(std::max(length, 1e-3));
         const bool sharpStart = real && !s0.isArc && !s1.isArc;
         const bool sharpEnd = real && !e0.isArc && !e1.isArc;
@@ -229,7 +250,7 @@ VisualSides groupVisualSides(const UnitTables& units, float foldLength) {
         const int32_t count = prims[k].ringCount;
         const double ring = std::max(double(prims[k].ringLength), 1e-3);
         std::vector<Join> joins = sideJoins(prims, first, count);
-        weighJoins(joins, fold, ring);
+        weighJoins(prims, first, count, joins, std::max(fold, 1e-3));
         std::vector<Join> corners = pickCorners(joins, fold, ring);
         const bool real = !corners.empty();
         if (!real) {

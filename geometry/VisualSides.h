@@ -18,7 +18,8 @@ constexpr float kVisualCornerTurn = 0.7f;
 // smooth (no mitre, no corner feature), the joins at a visual corner as corners.
 struct VisualSides {
     std::vector<int32_t> side;     // per primitive: its visual side, numbered from the ring's first corner
-    std::vector<int32_t> flags;    // per primitive: PrimitiveFlags, kPrevIsArc / kNextIsArc set at smooth joins
+    std::vector<int32_t> flags;    // per primitive: PrimitiveFlags, kStartSoft / kEndSoft set at the joins
+                                   // of two straight sections inside a visual side
     std::vector<float> offset;     // per primitive: px from its visual side's start to its own start
     std::vector<float> sideLength; // per primitive: px of its visual side; 0 on the arcs of a rounded corner
     std::vector<float> tanStart;   // per primitive: mitre trim at its visual side's start corner
@@ -26,9 +27,9 @@ struct VisualSides {
     std::vector<std::vector<float>> ringSides; // per ring: the length of each visual side
 };
 
-// Groups every ring's primitives into visual sides. Joins whose turn, summed with the turns within
-// `foldLength` px around them, reaches kVisualCornerTurn are corner candidates; the strongest candidate of a
-// cluster becomes the corner. A ring without any corner (a circle, a blob) gets four corners a quarter of its
+// Groups every ring's primitives into visual sides. Joins where the outline, seen over `foldLength` px on
+// either side, turns by kVisualCornerTurn or more are corner candidates; the strongest candidate of a cluster
+// becomes the corner. A ring without any corner (a circle, a blob) gets four corners a quarter of its
 // length apart, the first at its point furthest towards the upper left, so that it reads like a rounded
 // rectangle: corner styles draw their features there, patterns fit a whole number of periods per quarter.
 // A polygon whose corners all turn by more than kVisualCornerTurn and whose sides are longer than the fold

@@ -167,8 +167,7 @@ float sideLen(FxEdge e, float D) {
 
 // Sine of half the nearer corner's angle, and sine of the angle, from the mitre trim of that end.
 vec2 cornerSin(FxEdge e) {
-    float tm = e.kp.z < 0.5 * e.kp.w ? e.kc.x : e.kc.y;
-    return vec2(1.0 / sqrt(1.0 + tm * tm), 2.0 * tm / (1.0 + tm * tm));
+    return vec2(1.0 / sqrt(1.0 + e.tm * e.tm), 2.0 * e.tm / (1.0 + e.tm * e.tm));
 }
 
 // Signed distance inside the cut line of a chamfer taking c px off both sides of the nearest convex corner
@@ -180,7 +179,7 @@ float chamLine(FxEdge e, float c) {
 
 // Depth with chamfered convex corners.
 float sdCham(FxEdge e, float c) {
-    if (!e.has2 || !e.cvx || c <= 0.0) {
+    if (!e.atCorner || !e.cvx || c <= 0.0) {
         return e.d;
     }
     return min(e.d, chamLine(e, c));
@@ -188,7 +187,7 @@ float sdCham(FxEdge e, float c) {
 
 // Depth with square-notched convex corners.
 float sdNotch(FxEdge e, float n) {
-    if (!e.has2 || !e.cvx || n <= 0.0) {
+    if (!e.atCorner || !e.cvx || n <= 0.0) {
         return e.d;
     }
     float nn = min(n, e.cmax);
