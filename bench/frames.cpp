@@ -196,7 +196,7 @@ void BM_FramePassParts(benchmark::State& state) {
     if (variant == 0) {
         built = fx::buildProgram(program, kFlatBody, fx::shaders::outlineVertex, &log);
     } else if (variant == 1) {
-        const std::string body = std::string(fx::shaders::outlineQuery) + kQueryBody;
+        const std::string body = std::string(fx::shaders::EdgeLayout) + fx::shaders::outlineQuery + kQueryBody;
         built = fx::buildProgram(program, body.c_str(), fx::shaders::outlineVertex, &log);
     } else {
         built = fx::buildFrameProgram(program, &log);

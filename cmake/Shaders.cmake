@@ -1,6 +1,8 @@
 # GLSL sources in shaders/ become string constants in the library at build time: every shaders/<name>.glsl is
-# fx::shaders::<name> (in camel case) in the generated header "shaders/Embedded.h".
-file(GLOB GLOWBOUND_SHADER_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/shaders/*.glsl)
+# fx::shaders::<name> (in camel case) in the generated header "shaders/Embedded.h". The edge texture's layout
+# (geometry/EdgeLayout.glsl) is embedded too: the geometry that writes the texture reads the same file.
+file(GLOB GLOWBOUND_SHADER_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/shaders/*.glsl
+     ${CMAKE_SOURCE_DIR}/geometry/*.glsl)
 list(SORT GLOWBOUND_SHADER_FILES)
 set(GLOWBOUND_SHADER_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated)
 set(embedded_dir ${GLOWBOUND_SHADER_INCLUDE_DIR}/shaders)

@@ -1,5 +1,6 @@
-// Pattern counts per side and the edge texture's texels.
+// Pattern counts per visual side and the edge texture's texels.
 #include "geometry/EdgeTexture.h"
+#include "geometry/VisualSides.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,27 +8,39 @@
 namespace fx {
 namespace {
 
-constexpr int kPrimitivesPerRow = kEdgeTexWidth / kTexelsPerPrimitive;
-// A primitive's texels: eight of its own fields, then its neighbours four to a texel.
-constexpr int kFieldTexels = 8;
+constexpr int kPrimitivesPerRow = kEdgeTexWidth / kEdgeTexels;
 // Sides shorter than this (px) get no period.
 constexpr float kMinSideLength = 0.001f;
 // A period never shrinks below this (px), whatever the styles ask for.
 constexpr double kMinPeriod = 0.5;
-static_assert(kFieldTexels * 4 + kMaxNeighbours == kTexelsPerPrimitive * 4, "the neighbours fill the texels");
+// Polygon sides shorter than this share of a period (px, within the bounds below) fold into the visual side
+// they belong to: a viewer sees the corner or the curve they make, not them.
+constexpr double kFoldPerPeriod = 0.25;
+constexpr double kMinFold = 2.0;
+constexpr double kMaxFold = 12.0;
+
+// Writes the four fields of texel `slot` of a primitive whose texels start at t.
+void put(float* t, int slot, float x, float y, float z, float w) {
+    float* texel = t + 4 * slot;
+    texel[0] = x;
+    texel[1] = y;
+    texel[2] = z;
+    texel[3] = w;
+}
 
 } // namespace
 
 EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, float period,
                              int32_t /*countMode*/) {
-    // Only whole periods per side are drawn, whatever the count mode asks for.
+    // Only whole periods per visual side are drawn, whatever the count mode asks for.
     const double p = std::max(double(period), kMinPeriod);
+    const VisualSides sides = groupVisualSides(units, float(std::clamp(kFoldPerPeriod * p, kMinFold, kMaxFold)));
     EdgeTexture tex;
-    std::vector<std::vector<double>> density(units.ringSides.size());
-    tex.ringTotal.resize(units.ringSides.size());
-    for (size_t r = 0; r < units.ringSides.size(); ++r) {
+    std::vector<std::vector<double>> density(sides.ringSides.size());
+    tex.ringTotal.resize(sides.ringSides.size());
+    for (size_t r = 0; r < sides.ringSides.size(); ++r) {
         double total = 0.0;
-        for (float length : units.ringSides[r]) {
+        for (float length : sides.ringSides[r]) {
             const double periods = length > kMinSideLength ? std::floor(double(length) / p + 0.5) : 0.0;
             density[r].push_back(periods > 0.0 ? periods / double(length) : 0.0);
             total += periods;
@@ -42,7 +55,7 @@ EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, f
     for (size_t k = 0; k < count; ++k) {
         const OutlinePrimitive& prim = prims[k];
         const size_t ring = size_t(units.primitiveRing[k]);
-        tex.patternCount[k] = float(density[ring][size_t(prim.side)] * double(prim.length));
+        tex.patternCount[k] = float(density[ring][size_t(sides.side[k])] * double(prim.length));
         tex.patternStart[k] =
             int32_t(k) == prim.ringFirst ? 0.0f : tex.patternStart[k - 1] + tex.patternCount[k - 1];
     }
@@ -53,20 +66,18 @@ EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, f
     for (size_t k = 0; k < count; ++k) {
         const OutlinePrimitive& prim = prims[k];
         const size_t ring = size_t(units.primitiveRing[k]);
-        float* t = &tex.texels[k * kTexelsPerPrimitive * 4];
-        const float texel[kFieldTexels][4] = {
-            {prim.a.x, prim.a.y, prim.b.x, prim.b.y},
-            {prim.along, prim.length, tex.patternStart[k], tex.patternCount[k]},
-            {float(prim.prev), float(prim.next), float(prim.flags), float(edges.neighbourCount[k])},
-            {prim.ringLength, tex.ringTotal[ring], float(prim.side), float(units.ringSides[ring].size())},
-            {prim.centre.x, prim.centre.y, prim.isArc ? prim.radius : 0.0f, prim.sign},
-            {prim.tanStart, prim.tanEnd, 0.0f, 0.0f},
-            {0.0f, 0.0f, 0.0f, 0.0f},
-            {0.0f, 0.0f, 0.0f, 0.0f},
-        };
-        std::copy(&texel[0][0], &texel[0][0] + kFieldTexels * 4, t);
+        float* t = &tex.texels[k * kEdgeTexels * 4];
+        put(t, kEdgeEnds, prim.a.x, prim.a.y, prim.b.x, prim.b.y);
+        put(t, kEdgeCounts, prim.along, prim.length, tex.patternStart[k], tex.patternCount[k]);
+        put(t, kEdgeLinks, float(prim.prev), float(prim.next), float(sides.flags[k]),
+            float(edges.neighbourCount[k]));
+        put(t, kEdgeRing, prim.ringLength, tex.ringTotal[ring], float(sides.side[k]),
+            float(sides.ringSides[ring].size()));
+        put(t, kEdgeArc, prim.centre.x, prim.centre.y, prim.isArc ? prim.radius : 0.0f, prim.sign);
+        put(t, kEdgeTrims, prim.tanStart, prim.tanEnd, 0.0f, 0.0f);
+        put(t, kEdgeSide, sides.offset[k], sides.sideLength[k], sides.tanStart[k], sides.tanEnd[k]);
         for (int m = 0; m < kMaxNeighbours; ++m) {
-            t[kFieldTexels * 4 + m] = float(edges.neighbours[k * kMaxNeighbours + size_t(m)]);
+            t[kEdgeNeighbours * 4 + m] = float(edges.neighbours[k * kMaxNeighbours + size_t(m)]);
         }
     }
     return tex;

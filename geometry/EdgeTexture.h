@@ -1,6 +1,7 @@
 // Pattern counts and the 16 texels per primitive that the outline query reads.
 #pragma once
 
+#include "geometry/EdgeLayout.h"
 #include "geometry/EdgeTables.h"
 
 #include <cstdint>
@@ -8,9 +9,7 @@
 
 namespace fx {
 
-constexpr int kEdgeTexWidth = 256;
 constexpr int kEdgeTexHeight = 512; // rows: room for the 8192 primitives of kMaxPrimitives
-constexpr int kTexelsPerPrimitive = 16;
 
 struct EdgeTexture {
     std::vector<float> patternStart; // per primitive: periods from the ring's first primitive

@@ -32,6 +32,8 @@ enum PrimitiveFlags : int32_t {
     kEndConvex = 2,
     kPrevIsArc = 4,
     kNextIsArc = 8,
+    kStartSoft = 16, // two straight sections join inside a visual side: drawn round, no corner feature
+    kEndSoft = 32,
 };
 
 struct OutlinePrimitive {

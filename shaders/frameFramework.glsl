@@ -147,38 +147,39 @@ void line(FxEdge e, float D, float w, vec3 col, float gl) {
     gG += col * fxBandGlow(e, D - w, D + w, SIG) * gl;
 }
 
-// Px along the line at depth D from this pixel to the nearer corner of that line (negative past it); 0 on
-// corner arcs.
+// Px along the line at depth D from this pixel to the nearer corner of its visual side (negative past it); 0
+// on the arcs of a rounded corner.
 float cAlong(FxEdge e, float D) {
-    if (e.kc.z != 0.0) {
+    if (e.vs.y == 0.0) {
         return 0.0;
     }
-    return min(e.kp.z - D * e.kc.x, (e.kp.w - e.kp.z) - D * e.kc.y);
+    float at = e.vs.x + e.kp.z;
+    return min(at - D * e.vs.z, (e.vs.y - at) - D * e.vs.w);
 }
 
-// Length of the side's line at depth D; 0 on corner arcs.
+// Length of the visual side's line at depth D; 0 on the arcs of a rounded corner.
 float sideLen(FxEdge e, float D) {
-    if (e.kc.z != 0.0) {
+    if (e.vs.y == 0.0) {
         return 0.0;
     }
-    return e.kp.w - D * (e.kc.x + e.kc.y);
+    return e.vs.y - D * (e.vs.z + e.vs.w);
 }
 
 // Sine of half the nearer corner's angle, and sine of the angle, from the mitre trim of that end.
 vec2 cornerSin(FxEdge e) {
-    float tm = e.kp.z < 0.5 * e.kp.w ? e.kc.x : e.kc.y;
-    return vec2(1.0 / sqrt(1.0 + tm * tm), 2.0 * tm / (1.0 + tm * tm));
+    return vec2(1.0 / sqrt(1.0 + e.tm * e.tm), 2.0 * e.tm / (1.0 + e.tm * e.tm));
 }
 
-// Signed distance inside the cut line of a chamfer taking c px off both sides of the nearest convex corner.
+// Signed distance inside the cut line of a chamfer taking c px off both sides of the nearest convex corner
+// (at most half of either side, so that a chamfer never cuts across the slice).
 float chamLine(FxEdge e, float c) {
     vec2 s = cornerSin(e);
-    return (e.d1 + e.d2 - c * s.y) / (2.0 * s.x);
+    return (e.d1 + e.d2 - min(c, e.cmax) * s.y) / (2.0 * s.x);
 }
 
 // Depth with chamfered convex corners.
 float sdCham(FxEdge e, float c) {
-    if (!e.has2 || !e.cvx || c <= 0.0) {
+    if (!e.atCorner || !e.cvx || c <= 0.0) {
         return e.d;
     }
     return min(e.d, chamLine(e, c));
@@ -186,10 +187,11 @@ float sdCham(FxEdge e, float c) {
 
 // Depth with square-notched convex corners.
 float sdNotch(FxEdge e, float n) {
-    if (!e.has2 || !e.cvx || n <= 0.0) {
+    if (!e.atCorner || !e.cvx || n <= 0.0) {
         return e.d;
     }
-    return min(e.d, max(e.d1 - n, e.d2 - n));
+    float nn = min(n, e.cmax);
+    return min(e.d, max(e.d1 - nn, e.d2 - nn));
 }
 
 // This pixel in the frame of shape number c of one side (x along the side, y towards the inside, px);

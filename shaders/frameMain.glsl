@@ -64,8 +64,9 @@ float revealFactor(FxEdge e) {
     }
     if (mode == 1) {
         // "From Middle": every side grows from its middle towards its corners; arcs come last.
-        float fm = e.kc.z != 0.0 ? 1.0 : abs(e.kp.z / max(e.kp.w, 1.0) - 0.5) * 2.0;
-        return clamp((uRev.x - fm) * max(e.kp.w, 1.0) / 12.0 + 0.5, 0.0, 1.0);
+        float len = e.vs.y == 0.0 ? e.kp.w : e.vs.y;
+        float fm = e.vs.y == 0.0 ? 1.0 : abs((e.vs.x + e.kp.z) / max(len, 1.0) - 0.5) * 2.0;
+        return clamp((uRev.x - fm) * max(len, 1.0) / 12.0 + 0.5, 0.0, 1.0);
     }
     return uRev.x; // "Fade"
 }

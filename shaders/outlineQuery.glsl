@@ -3,13 +3,15 @@
 // outline in an FxEdge record. Placed after the prelude, before the frame body.
 //
 // Texture layouts: uEdgeTex holds 16 texels per primitive (end points, pattern counts, links and flags, ring
-// data, arc data, mitre trims, neighbour list); uUnitTex one texel per unit; uGridTex two texels per unit
+// data, arc data, mitre trims, visual side, neighbour list); uUnitTex one texel per unit; uGridTex two texels per unit
 // (the cell grid of a crowded unit, zero otherwise); uCellTex one (first entry, entry count) per cell;
 // uListTex one primitive index per entry. Indices are stored as floats and rounded with + 0.5.
 //
 // Exact distances: fxD2, fxLine, fxLocal (straight sides and arcs), fxDashPos, fxDashDist, fxCellOf.
-// FxEdge.d is exact to the outline except in the mitre beyond a convex or concave corner, where it is the
-// distance to the nearer side's line (a mitre join). fxG and the glows are weights, not distances.
+// FxEdge.d is exact to the outline except in the mitre beyond a visual corner, where it is the distance to
+// the nearer side's line (a mitre join); a corner whose mitre would reach further than kMitreLimit times the
+// depth is rounded instead, exact again. Joins inside a visual side (the points of a hand-drawn curve) are
+// always rounded. fxG and the glows are weights, not distances.
 
 uniform sampler2D uEdgeTex;
 uniform sampler2D uUnitTex;
@@ -19,6 +21,11 @@ uniform sampler2D uListTex;
 uniform int uJoin;        // join style at outside corners: 0 = mitre
 uniform vec2 uFragOrg;    // window position of the viewport origin
 uniform vec2 uFragScale;  // render px per window px
+
+// A mitred corner reaches at most this many times the depth from its vertex (1 / cos(turn / 2)), like a
+// stroke's miter limit; kMitreLimitTan is tan(turn / 2) at that limit.
+const float kMitreLimit = 4.0;
+const float kMitreLimitTan = 3.8729833;
 
 in vec2 vP;
 flat in vec2 vIdx; // primitive index, unit index
@@ -37,17 +44,25 @@ struct FxEdge {
     vec4 kp;     // owning side: count at start, count, px along, length
     vec3 kc;     // per px of depth: trim at start, trim at end, extra shortening (arcs)
     float d1;    // signed distance to the owning side's line
-    bool has2;   // a second straight side meets it at the nearest corner
-    bool cvx;    // that corner is convex
+    bool has2;   // a second straight side meets it at the nearest end (its pattern data is valid)
+    bool cvx;    // that join is convex
+    bool atCorner; // that join is a visual corner (soft joins inside a visual side carry no feature)
+    float tm;    // tan(turn / 2) at that join
     float d2;    // signed distance to the second side's line
     vec4 kp2;    // pattern parameters of the second side
     vec3 kc2;    // trims of the second side
     vec2 rng;    // pattern numbers whose shapes belong to the owning side
     vec2 rng2;   // the same for the second side
+    vec2 dash;   // pattern numbers whose dashes the owning side draws: unbounded at soft joins, where a dash
+                 // runs on into the next section and both sections measure it
+    vec2 dash2;  // the same for the second side
+    vec4 vs;     // owning side's visual side: px from its start, its length (0 on a rounded corner's arcs),
+                 // mitre trims at its start and end corners
+    float cmax;  // largest corner feature (chamfer, notch) that fits the nearest corner, px
 };
 
-// Texel i of the edge texture (texel 16k + t is texel t of primitive k).
-vec4 fxET(int i) { return texelFetch(uEdgeTex, ivec2(i & 255, i >> 8), 0); }
+// Texel i of the edge texture (texel kEdgeTexels * k + t is texel t of primitive k).
+vec4 fxET(int i) { return texelFetch(uEdgeTex, ivec2(i % kEdgeTexWidth, i / kEdgeTexWidth), 0); }
 
 // This fragment's centre in render px: the same value for every primitive that covers the pixel.
 vec2 fxFragPx() {
@@ -108,14 +123,14 @@ float fxWedgeDist(float u, float v, float om) {
 // rounded outside convex corners, rounded inside concave ones, and near a corner whose turn is small the
 // same as along a single straight side.
 float fxBandGlow(FxEdge e, float lo, float hi, float sigma) {
+    if (!e.atCorner) {
+        // Along a visual side the depth is exact.
+        return fxG(max(lo - e.d, 0.0), sigma) * fxG(max(e.d - hi, 0.0), sigma);
+    }
     float o1 = fxG(max(lo - e.d1, 0.0), sigma);
     float i1 = fxG(max(e.d1 - hi, 0.0), sigma);
-    if (!e.has2) {
-        return o1 * i1;
-    }
     // The corner's turn from its mitre trim tan(turn / 2).
-    float tm = e.kp.z < 0.5 * e.kp.w ? e.kc.x : e.kc.y;
-    float om = 2.0 * tm * tm / (1.0 + tm * tm);
+    float om = 2.0 * e.tm * e.tm / (1.0 + e.tm * e.tm);
     if (e.cvx) {
         // Outside: distance to the band's wedge; inside: to the nearer side's line.
         float inner = max(i1, fxG(max(e.d2 - hi, 0.0), sigma));
@@ -144,6 +159,9 @@ vec2 fxLocal(vec4 kp, vec3 kc, float d, float depth, float dk) {
 // centred on whole pattern numbers moved by `phase`, 2h periods long; rng = the pattern numbers of this
 // side. (1e5, 1e5) when the side has no dash. Measured along the path, so no jump at a side/arc seam.
 vec2 fxDashPos(vec4 kp, vec3 kc, vec2 rng, float d, float depth, float phase, float h) {
+    if (kp.y < 1e-4) {
+        return vec2(1e5); // a side too short for a period carries no dash
+    }
     float k = fxKraw(kp, kc, depth);
     float kl = clamp(k, rng.x, rng.y);
     float g = fract(kl + phase);
@@ -161,17 +179,25 @@ vec2 fxDashPos(vec4 kp, vec3 kc, vec2 rng, float d, float depth, float phase, fl
     return vec2(dk * max(kp.w - depth * (kc.x + kc.y), 1e-3) / max(kp.y, 1e-3), d - depth);
 }
 
-// Distance in px to the nearest dash of a dashed band between depths lo and hi, also around corners.
+// Distance in px to the nearest dash of a dashed band between depths lo and hi, also around corners. A
+// dash lies at its depth from the outline as it really is: where a side's line says the pixel is at the
+// dash's depth but the outline is nearer (a narrow slice, the far side of a sliver), there is no dash.
 float fxDashDist(FxEdge e, float lo, float hi, float phase, float h) {
     float D = 0.5 * (lo + hi);
     float hw = 0.5 * (hi - lo);
-    vec2 q = fxDashPos(e.kp, e.kc, e.rng, e.d1, D, phase, h);
-    float r = length(vec2(q.x, max(abs(q.y) - hw, 0.0)));
+    float across = abs(e.d - D);
+    vec2 q = fxDashPos(e.kp, e.kc, e.dash, e.d1, D, phase, h);
+    float r = length(vec2(q.x, max(max(abs(q.y), across) - hw, 0.0)));
     if (e.has2) {
-        vec2 q2 = fxDashPos(e.kp2, e.kc2, e.rng2, e.d2, D, phase, h);
-        r = min(r, length(vec2(q2.x, max(abs(q2.y) - hw, 0.0))));
+        vec2 q2 = fxDashPos(e.kp2, e.kc2, e.dash2, e.d2, D, phase, h);
+        r = min(r, length(vec2(q2.x, max(max(abs(q2.y), across) - hw, 0.0))));
     }
     return r;
+}
+
+// Px along the owning primitive to its nearer end, where a second side may meet it; 0 on arcs.
+float fxJoinDist(FxEdge e) {
+    return e.kc.z != 0.0 ? 0.0 : max(min(e.kp.z, e.kp.w - e.kp.z), 0.0);
 }
 
 // Gaussian glow of the nearest dash.
@@ -250,8 +276,8 @@ float fxD2(vec2 p, vec4 o, vec4 oc) {
 
 // Distance from p to the line of primitive k (to the circle of a corner arc); the same for whoever asks.
 float fxLine(vec2 p, int k) {
-    vec4 ab = fxET(16 * k);
-    vec4 ac = fxET(16 * k + 4);
+    vec4 ab = fxET(kEdgeTexels * k + kEdgeEnds);
+    vec4 ac = fxET(kEdgeTexels * k + kEdgeArc);
     precise float r;
     if (ac.z > 0.0) {
         precise vec2 v = p - ac.xy;
@@ -274,24 +300,17 @@ bool fxLoses(vec2 p, int me, int j) {
 
 // True when primitive j takes the pixel from primitive me, whose squared distance is dme.
 bool fxBeaten(vec2 p, int me, float dme, int j) {
-    precise float d2 = fxD2(p, fxET(16 * j), fxET(16 * j + 4));
+    precise float d2 = fxD2(p, fxET(kEdgeTexels * j + kEdgeEnds), fxET(kEdgeTexels * j + kEdgeArc));
     return d2 < dme || (d2 == dme && fxLoses(p, me, j));
 }
 
-// Decides ownership of this pixel and, when owned, fills e; false means the fragment is not ours.
-bool fxEdge(out FxEdge e) {
-    int me = int(vIdx.x + 0.5);
-    int base = 16 * me;
-    vec4 h2 = fxET(base + 2);
-    int cnt = int(h2.w + 0.5);
-    precise vec2 p = fxFragPx();
-    precise float dme = fxD2(p, fxET(base), fxET(base + 4));
-
-    int ui = int(vIdx.y + 0.5);
-    vec4 g0 = texelFetch(uGridTex, ivec2((2 * ui) & 255, (2 * ui) >> 8), 0);
+// True when primitive me owns the pixel p (dme = its squared distance): no primitive that may be nearer,
+// those listed for the pixel's cell in a crowded unit or else its neighbour list, is nearer.
+bool fxOwns(vec2 p, int me, float dme, int unit) {
+    vec4 g0 = texelFetch(uGridTex, ivec2((2 * unit) & 255, (2 * unit) >> 8), 0);
     if (g0.z > 0.0) {
         // Crowded unit: compare with the primitives listed for the pixel's cell only.
-        vec4 g1 = texelFetch(uGridTex, ivec2((2 * ui + 1) & 255, (2 * ui + 1) >> 8), 0);
+        vec4 g1 = texelFetch(uGridTex, ivec2((2 * unit + 1) & 255, (2 * unit + 1) >> 8), 0);
         int nx = int(g0.w + 0.5);
         int ny = int(g1.x + 0.5);
         vec2 cf = clamp(floor((p - g0.xy) * g0.z), vec2(0.0), vec2(float(nx - 1), float(ny - 1)));
@@ -311,153 +330,258 @@ bool fxEdge(out FxEdge e) {
                 return false;
             }
         }
-        if (!mine) {
+        return mine;
+    }
+    // Neighbour list, nearest first: a primitive that loses usually finds out in a step or two.
+    int base = kEdgeTexels * me;
+    int cnt = int(fxET(base + kEdgeLinks).w + 0.5);
+    vec4 pack = vec4(0.0);
+    for (int n = 0; n < 32 && n < cnt; ++n) {
+        if ((n & 3) == 0) {
+            pack = fxET(base + kEdgeNeighbours + (n >> 2));
+        }
+        int j = int(pack[n & 3] + 0.5);
+        if (fxBeaten(p, me, dme, j)) {
             return false;
         }
+    }
+    return true;
+}
+
+// One primitive's fields, decoded from its texels (layout in EdgeLayout.glsl).
+struct FxPrim {
+    vec2 a;        // start point
+    vec2 b;        // end point
+    float along;   // px from the ring's first primitive
+    float len;     // length, px
+    float k0;      // pattern count at its start
+    float kn;      // pattern count along it
+    int prev;      // ring neighbours
+    int next;
+    int flags;     // kFlag* bits
+    float ringLen; // ring length, px
+    float ringN;   // pattern total of the ring
+    float side;    // visual side
+    float sides;   // visual sides of the ring
+    vec2 centre;   // arc centre
+    float radius;  // arc radius, 0 for a straight section
+    float sgn;     // arc turn sign
+    vec2 trim;     // mitre trims tan(turn / 2) at start and end
+    vec4 vs;       // visual side: px from its start, its length, its trims at start and end
+};
+
+FxPrim fxPrim(int k) {
+    int base = kEdgeTexels * k;
+    vec4 ends = fxET(base + kEdgeEnds);
+    vec4 counts = fxET(base + kEdgeCounts);
+    vec4 links = fxET(base + kEdgeLinks);
+    vec4 ring = fxET(base + kEdgeRing);
+    vec4 arc = fxET(base + kEdgeArc);
+    FxPrim m;
+    m.a = ends.xy;
+    m.b = ends.zw;
+    m.along = counts.x;
+    m.len = counts.y;
+    m.k0 = counts.z;
+    m.kn = counts.w;
+    m.prev = int(links.x + 0.5);
+    m.next = int(links.y + 0.5);
+    m.flags = int(links.z + 0.5);
+    m.ringLen = ring.x;
+    m.ringN = ring.y;
+    m.side = ring.z;
+    m.sides = ring.w;
+    m.centre = arc.xy;
+    m.radius = arc.z;
+    m.sgn = arc.w;
+    m.trim = fxET(base + kEdgeTrims).xy;
+    m.vs = fxET(base + kEdgeSide);
+    return m;
+}
+
+// What the record says about one side of a corner: its pattern parameters, the pattern numbers whose
+// shapes are its own, its line's signed distance, its px along the ring at its start, its visual side.
+struct FxSide {
+    vec4 kp;
+    vec3 kc;
+    vec2 rng;
+    vec2 dash;
+    float d;
+    float s0;
+    float side;
+    vec4 vs;
+};
+
+// A straight primitive seen from the pixel p: pattern numbers stop at the ends where a straight section
+// meets it (a corner arc carries them on).
+FxSide fxStraightSide(FxPrim m, vec2 p) {
+    vec2 dir = (m.b - m.a) / m.len;
+    FxSide s;
+    s.d = dot(p - m.a, vec2(-dir.y, dir.x));
+    s.kp = vec4(m.k0, m.kn, dot(p - m.a, dir), m.len);
+    s.kc = vec3(m.trim, 0.0);
+    s.rng = vec2((m.flags & kFlagStartArc) == 0 ? m.k0 : -1e9, (m.flags & kFlagEndArc) == 0 ? m.k0 + m.kn : 1e9);
+    s.dash = vec2((m.flags & kFlagStartSoft) == 0 ? s.rng.x : -1e9, (m.flags & kFlagEndSoft) == 0 ? s.rng.y : 1e9);
+    s.s0 = m.along;
+    s.side = m.side;
+    s.vs = m.vs;
+    return s;
+}
+
+// Fills the owning side's part of the record.
+void fxSetOwn(inout FxEdge e, FxSide s) {
+    e.d1 = s.d;
+    e.kp = s.kp;
+    e.kc = s.kc;
+    e.rng = s.rng;
+    e.dash = s.dash;
+    e.side = s.side;
+    e.vs = s.vs;
+    e.s = s.s0 + s.kp.z;
+}
+
+// Fills the second side's part of the record.
+void fxSetSecond(inout FxEdge e, FxSide s, bool convex) {
+    e.has2 = true;
+    e.cvx = convex;
+    e.d2 = s.d;
+    e.kp2 = s.kp;
+    e.kc2 = s.kc;
+    e.rng2 = s.rng;
+    e.dash2 = s.dash;
+}
+
+// A corner arc: depth from the circle inside its wedge, from the nearer end point outside it.
+void fxOnArc(inout FxEdge e, FxPrim m, vec2 p) {
+    vec2 v = p - m.centre;
+    vec2 va = m.a - m.centre;
+    vec2 vb = m.b - m.centre;
+    float lv = max(length(v), 1e-4);
+    float sweep = max(m.len / m.radius, 1e-4);
+    float th;
+    float d;
+    if (m.sgn * fxCross(va, v) >= 0.0 && m.sgn * fxCross(v, vb) >= 0.0) {
+        th = acos(clamp(dot(va, v) / (m.radius * lv), -1.0, 1.0));
+        d = m.sgn * (m.radius - lv);
     } else {
-        // Neighbour list, nearest first: a primitive that loses usually finds out in a step or two.
-        vec4 pack = vec4(0.0);
-        for (int n = 0; n < 32 && n < cnt; ++n) {
-            if ((n & 3) == 0) {
-                pack = fxET(base + 8 + (n >> 2));
-            }
-            int j = int(pack[n & 3] + 0.5);
-            if (fxBeaten(p, me, dme, j)) {
-                return false;
-            }
+        vec2 qa = p - m.a;
+        vec2 qb = p - m.b;
+        th = dot(qa, qa) < dot(qb, qb) ? 0.0 : sweep;
+        d = (m.sgn * (m.radius - lv) >= 0.0 ? 1.0 : -1.0) * sqrt(min(dot(qa, qa), dot(qb, qb)));
+    }
+    FxSide s;
+    s.d = d;
+    s.kp = vec4(m.k0, m.kn, clamp(th, 0.0, sweep) * m.radius, m.len);
+    s.kc = vec3(0.0, 0.0, m.sgn * sweep); // an arc inside a convex corner gets shorter with depth
+    s.rng = vec2(-1e9, 1e9);
+    s.dash = s.rng;
+    s.s0 = m.along;
+    s.side = m.side;
+    s.vs = m.vs;
+    fxSetOwn(e, s);
+    e.d = d;
+}
+
+// A straight section, and the straight section it meets at the pixel's nearer end, if any. Past that end
+// the depth is the mitre's (the nearer line's) at a visual corner within the mitre limit, the exact distance
+// to the vertex everywhere else; at a corner the side whose line is nearer takes over the pattern data.
+void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
+    FxSide own = fxStraightSide(m, p);
+    float tt = own.kp.z;
+    // The join whose neighbour is nearer: where two sections share the pixel, each then takes the other as
+    // its second side, so whatever both draw is the same on both sides of the boundary.
+    float dNext = fxD2(p, fxET(kEdgeTexels * m.next + kEdgeEnds), fxET(kEdgeTexels * m.next + kEdgeArc));
+    float dPrev = fxD2(p, fxET(kEdgeTexels * m.prev + kEdgeEnds), fxET(kEdgeTexels * m.prev + kEdgeArc));
+    bool atEnd = dNext != dPrev ? dNext < dPrev : tt > 0.5 * m.len;
+    bool beyond = atEnd ? tt > m.len : tt < 0.0;
+    vec2 V = atEnd ? m.b : m.a;
+    float dl = own.d;
+    e.d = dl;
+    if ((m.flags & (atEnd ? kFlagEndArc : kFlagStartArc)) != 0) {
+        // A corner arc continues the side: past the end the depth is taken from the end point.
+        if (beyond) {
+            own.d = (dl >= 0.0 ? 1.0 : -1.0) * length(p - V);
+            own.kp.z = clamp(tt, 0.0, m.len);
+            e.d = own.d;
+        }
+        fxSetOwn(e, own);
+        return;
+    }
+    int o = atEnd ? m.next : m.prev;
+    FxSide other = fxStraightSide(fxPrim(o), p);
+    // Across the seam of the ring the two stay continuous.
+    if (atEnd && o < me) {
+        other.s0 += m.ringLen;
+        other.kp.x += m.ringN;
+        other.rng += vec2(m.ringN);
+        other.dash += vec2(m.ringN);
+    }
+    if (!atEnd && o > me) {
+        other.s0 -= m.ringLen;
+        other.kp.x -= m.ringN;
+        other.rng -= vec2(m.ringN);
+        other.dash -= vec2(m.ringN);
+    }
+    bool convex = (m.flags & (atEnd ? kFlagEndConvex : kFlagStartConvex)) != 0;
+    bool soft = (m.flags & (atEnd ? kFlagEndSoft : kFlagStartSoft)) != 0;
+    e.atCorner = !soft;
+    e.tm = atEnd ? m.trim.y : m.trim.x;
+    if (!soft) {
+        // A corner feature takes at most half of either visual side.
+        e.cmax = 0.5 * min(own.vs.y, other.vs.y);
+    }
+    if (beyond) {
+        float mitre = convex ? min(dl, other.d) : max(dl, other.d);
+        e.d = mitre;
+        if (soft || abs(e.tm) > kMitreLimitTan) {
+            // Round: the vertex is the nearest point of the outline.
+            e.d = (mitre >= 0.0 ? 1.0 : -1.0) * length(p - V);
+        }
+        if (!soft && (convex ? (other.d < dl) : (other.d > dl))) {
+            // In its half of the corner the other side owns the pattern data.
+            fxSetOwn(e, other);
+            fxSetSecond(e, own, convex);
+            return;
+        }
+        if (soft) {
+            own.kp.z = clamp(tt, 0.0, m.len);
         }
     }
+    fxSetOwn(e, own);
+    fxSetSecond(e, other, convex);
+}
 
-    // The pixel is ours.
-    vec4 ab = fxET(base);
-    vec4 h1 = fxET(base + 1);
-    vec4 h3 = fxET(base + 3);
-    vec4 ac = fxET(base + 4);
-    int flags = int(h2.z + 0.5);
-    float side = h3.z;
-    vec4 kp = vec4(h1.z, h1.w, 0.0, h1.y);
-    vec3 kc = vec3(0.0);
-    float s0 = h1.x;
+// Decides ownership of this pixel and, when owned, fills e; false means the fragment is not ours.
+bool fxEdge(out FxEdge e) {
+    int me = int(vIdx.x + 0.5);
+    int base = kEdgeTexels * me;
+    precise vec2 p = fxFragPx();
+    precise float dme = fxD2(p, fxET(base + kEdgeEnds), fxET(base + kEdgeArc));
+    if (!fxOwns(p, me, dme, int(vIdx.y + 0.5))) {
+        return false;
+    }
+    FxPrim m = fxPrim(me);
     e.has2 = false;
     e.cvx = true;
+    e.atCorner = false;
+    e.tm = 0.0;
     e.d2 = 0.0;
     e.kp2 = vec4(0.0);
     e.kc2 = vec3(0.0);
     e.rng2 = vec2(0.0);
-    vec2 rng = vec2(-1e9, 1e9);
-    float d;
-    float d1;
-    bool arc = ac.z > 0.0;
-
+    e.dash2 = vec2(0.0);
+    e.cmax = 1e9;
+    bool arc = m.radius > 0.0;
     if (arc) {
-        // Corner arc: depth from the circle inside its wedge, from the nearer end point outside it.
-        vec2 v = p - ac.xy;
-        vec2 va = ab.xy - ac.xy;
-        vec2 vb = ab.zw - ac.xy;
-        float lv = max(length(v), 1e-4);
-        float sweep = max(h1.y / ac.z, 1e-4);
-        float th;
-        if (ac.w * fxCross(va, v) >= 0.0 && ac.w * fxCross(v, vb) >= 0.0) {
-            th = acos(clamp(dot(va, v) / (ac.z * lv), -1.0, 1.0));
-            d = ac.w * (ac.z - lv);
-        } else {
-            vec2 qa = p - ab.xy;
-            vec2 qb = p - ab.zw;
-            th = dot(qa, qa) < dot(qb, qb) ? 0.0 : sweep;
-            d = (ac.w * (ac.z - lv) >= 0.0 ? 1.0 : -1.0) * sqrt(min(dot(qa, qa), dot(qb, qb)));
-        }
-        kp.z = clamp(th, 0.0, sweep) * ac.z;
-        kc.z = ac.w * sweep; // an arc inside a convex corner gets shorter with depth
-        d1 = d;
+        fxOnArc(e, m, p);
     } else {
-        // Straight section.
-        vec2 dir = (ab.zw - ab.xy) / h1.y;
-        vec2 nrm = vec2(-dir.y, dir.x);
-        float dl = dot(p - ab.xy, nrm);
-        float tt = dot(p - ab.xy, dir);
-        vec4 h5 = fxET(base + 5);
-        d = dl;
-        d1 = dl;
-        kp.z = tt;
-        kc = vec3(h5.x, h5.y, 0.0);
-        if ((flags & 4) == 0) {
-            rng.x = h1.z;
-        }
-        if ((flags & 8) == 0) {
-            rng.y = h1.z + h1.w;
-        }
-        bool atEnd = tt > 0.5 * h1.y;
-        bool beyond = tt < 0.0 || tt > h1.y;
-        vec2 V = atEnd ? ab.zw : ab.xy;
-        bool smoothJoin = (flags & (atEnd ? 8 : 4)) != 0;
-        if (smoothJoin) {
-            // A corner arc continues the side: past the end the depth is taken from the end point.
-            if (beyond) {
-                d = (dl >= 0.0 ? 1.0 : -1.0) * length(p - V);
-                d1 = d;
-                kp.z = clamp(tt, 0.0, h1.y);
-            }
-        } else {
-            // Another straight side meets this one at the nearer corner.
-            int o = atEnd ? int(h2.y + 0.5) : int(h2.x + 0.5);
-            bool convex = (flags & (atEnd ? 2 : 1)) != 0;
-            vec4 oab = fxET(16 * o);
-            vec4 oh1 = fxET(16 * o + 1);
-            vec2 odir = (oab.zw - oab.xy) / oh1.y;
-            float odl = dot(p - oab.xy, vec2(-odir.y, odir.x));
-            float ott = dot(p - oab.xy, odir);
-            vec4 okp = vec4(oh1.z, oh1.w, ott, oh1.y);
-            vec3 okc = vec3(fxET(16 * o + 5).xy, 0.0);
-            float os0 = oh1.x;
-            // Across the seam of the ring the two stay continuous.
-            if (atEnd && o < me) {
-                os0 += h3.x;
-                okp.x += h3.y;
-            }
-            if (!atEnd && o > me) {
-                os0 -= h3.x;
-                okp.x -= h3.y;
-            }
-            int oflags = int(fxET(16 * o + 2).z + 0.5);
-            vec2 orng = vec2((oflags & 4) == 0 ? okp.x : -1e9, (oflags & 8) == 0 ? okp.x + okp.y : 1e9);
-            e.has2 = true;
-            e.cvx = convex;
-            e.kp2 = okp;
-            e.kc2 = okc;
-            e.d2 = odl;
-            e.rng2 = orng;
-            if (beyond) {
-                // A mitre join: in the corner the nearer line decides the depth.
-                bool other = convex ? (odl < dl) : (odl > dl);
-                d = convex ? min(dl, odl) : max(dl, odl);
-                if (other) {
-                    e.kp2 = kp;
-                    e.kc2 = kc;
-                    e.d2 = dl;
-                    e.rng2 = rng;
-                    kp = okp;
-                    kc = okc;
-                    s0 = os0;
-                    d1 = odl;
-                    rng = orng;
-                    side = fxET(16 * o + 3).z;
-                }
-            }
-        }
+        fxOnStraight(e, m, me, p);
     }
-
-    e.d = d;
-    e.d1 = d1;
-    e.kp = kp;
-    e.kc = kc;
-    e.rng = rng;
-    e.corner = arc ? 0.0 : max(min(kp.z, kp.w - kp.z), 0.0);
-    e.s = s0 + kp.z;
-    e.k = kp.x + kp.y * kp.z / kp.w;
-    e.L = h3.x;
-    e.N = max(h3.y, 1e-3);
-    e.side = side;
-    e.sides = h3.w;
+    e.corner = e.vs.y == 0.0 ? 0.0 : max(min(e.vs.x + e.kp.z, e.vs.y - e.vs.x - e.kp.z), 0.0);
+    e.k = e.kp.x + e.kp.y * e.kp.z / e.kp.w;
+    e.L = m.ringLen;
+    e.N = max(m.ringN, 1e-3);
+    e.sides = m.sides;
     e.unit = vIdx.y;
     e.uv = fxUnit(vIdx.y);
     return true;

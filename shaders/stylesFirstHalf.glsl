@@ -98,7 +98,7 @@ void styleHudNotch(FxEdge e) {
     float sd = sdNotch(e, n);
     neon(abs(sd - D0), 1.5 * hw, c0, 1.0);
     neon(abs(sd - (D0 + 1.5 * u)), 0.5 * hw, c1, 0.6);
-    if (e.has2 && e.cvx) {
+    if (e.atCorner && e.cvx) {
         shape(sdBox(vec2(e.d1, e.d2) - vec2(ins + 0.45 * n), vec2(0.2 * n)), c2, 0.8);
     }
 }
@@ -115,12 +115,12 @@ void styleStripes(FxEdge e) {
 // "Tech": a main line chamfered at convex corners, an inner line over the middle of each side only (m px
 // clear of both corners, nothing on arcs), and a dot where the chamfered line crosses the corner's bisector.
 void styleTech(FxEdge e) {
-    float cc = 0.7 * cz;
+    float cc = min(0.7 * cz, e.cmax);
     float D1 = D0 + 1.5 * u;
     float m = max(1.3 * cz, 0.3 * sideLen(e, D1));
     neon(abs(sdCham(e, cc) - D0), hw, c0, 1.0);
     neon(length(vec2(max(m - cAlong(e, D1), 0.0), e.d - D1)), 0.6 * hw, c2, 0.7);
-    if (e.has2 && e.cvx) {
+    if (e.atCorner && e.cvx) {
         vec2 s = cornerSin(e);
         float m0 = (2.0 * D0 * s.x + cc * s.y) * 0.5;
         shape(length(vec2(e.d1, e.d2) - vec2(m0)) - 0.35 * u, c1, 0.9);

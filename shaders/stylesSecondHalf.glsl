@@ -62,7 +62,7 @@ void styleLedSegments(FxEdge e) {
     float Db = D0 + 1.8 * hw;
     float bw = 2.2 * hw;
     float tq = floor(4.0 * t);
-    bool nearCorner = e.has2 && e.corner <= Db + bw + 3.0 * SIG + 4.0 * u;
+    bool nearCorner = e.has2 && fxJoinDist(e) <= Db + bw + 3.0 * SIG + 4.0 * u;
     for (int s2 = 0; s2 < 2; ++s2) {
         if (s2 == 1 && !nearCorner) {
             break;
@@ -174,12 +174,12 @@ void styleLiquidWave(FxEdge e) {
 // each further in and shorter, centred on the corner's bisector (none at joints that do not turn); an
 // inner line over the middle of each side.
 void styleCyberCorners(FxEdge e) {
-    float cc = 0.8 * cz;
+    float cc = min(0.8 * cz, e.cmax);
     float D1 = D0 + 1.4 * u;
     float m = max(1.4 * cz, 0.3 * sideLen(e, D1));
     neon(abs(sdCham(e, cc) - D0), hw, c0, 1.0);
     vec2 s = cornerSin(e);
-    if (e.has2 && e.cvx && s.y > 1e-3) {
+    if (e.atCorner && e.cvx && s.y > 1e-3) {
         float dch = chamLine(e, cc);
         // Distance from the corner's bisector: |d1 - d2| / (2 cos(half the corner angle)), 0.7071 |d1 - d2|
         // at a right angle. A joint that hardly turns has no bisector to mark (there d1 and d2 agree along

@@ -250,14 +250,22 @@ TEST(EdgeTexture, PrimitiveTexels) {
         EXPECT_EQ(t[11], float(geo.edges().neighbourCount[k]));
         EXPECT_EQ(t[12], p.ringLength);
         EXPECT_EQ(t[13], tex.ringTotal[0]);
-        EXPECT_EQ(t[14], float(p.side));
+        EXPECT_EQ(t[14], float(p.side)); // a rectangle's visual sides are its polygon sides
         EXPECT_EQ(t[15], 4.0f);
         EXPECT_EQ(t[16], p.centre.x);
         EXPECT_EQ(t[18], p.isArc ? p.radius : 0.0f);
         EXPECT_EQ(t[19], p.sign);
         EXPECT_EQ(t[20], p.tanStart);
         EXPECT_EQ(t[21], p.tanEnd);
-        for (int i = 22; i < 32; ++i) {
+        EXPECT_EQ(t[22], 0.0f);
+        EXPECT_EQ(t[23], 0.0f);
+        // Along its visual side: the straight section starts where its corner's arc ends; a corner's arcs
+        // have no position along a side.
+        EXPECT_NEAR(t[24], 0.0f, 1e-3f);
+        EXPECT_NEAR(t[25], p.isArc ? 0.0f : p.length, 1e-3f);
+        EXPECT_EQ(t[26], 0.0f);
+        EXPECT_EQ(t[27], 0.0f);
+        for (int i = 28; i < 32; ++i) {
             EXPECT_EQ(t[i], 0.0f) << i;
         }
         const int count = geo.edges().neighbourCount[k];
@@ -271,7 +279,7 @@ TEST(EdgeTexture, PrimitiveTexels) {
     }
 }
 
-// Pattern counts: whole periods per side, running on without a jump from primitive to primitive.
+// Pattern counts: whole periods per visual side, running on without a jump from primitive to primitive.
 struct PatternCase {
     const char* name;
     std::vector<Vec2> ring; // y up
@@ -284,11 +292,12 @@ struct PatternCase {
 const PatternCase kPatternCases[] = {
     {"Rectangle", {{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 0.0f, 30.0f, {3, 2, 3, 2}, 10},
     {"RoundedRectangle", {{0, 0}, {100, 0}, {100, 60}, {0, 60}}, 20.0f, 25.0f, {4, 2, 4, 2}, 12},
-    {"TinySideGetsNoPeriod",
+    // The 0.4 px sides fold into the corners they make with the bottom side: three visual sides.
+    {"TinySidesFoldIntoTheirCorners",
      {{0, 0}, {100, 0}, {100, 0.4f}, {50, 40}, {0, 0.4f}},
      0.0f,
      10.0f,
-     {10, 0, 6, 6, 0},
+     {10, 6, 6},
      22},
     {"NoWholePeriodAnywhere", {{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 0.0f, 10.0f, {0, 0, 0, 0}, 1},
     {"PeriodBelowHalfPixel", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0.0f, 0.1f, {20, 20, 20, 20}, 80},
@@ -311,8 +320,11 @@ TEST_P(Patterns, WholePeriodsPerSide) {
     const auto& prims = geo.units().primitives;
     const EdgeTexture& tex = geo.edgeTexels();
     std::vector<float> perSide(c.sidePeriods.size(), 0.0f);
+    EXPECT_EQ(tex.texels[15], float(c.sidePeriods.size())) << "visual sides of the ring";
     for (size_t k = 0; k < prims.size(); ++k) {
-        perSide[size_t(prims[k].side)] += tex.patternCount[k];
+        const size_t side = size_t(tex.texels[k * 64 + 14]);
+        ASSERT_LT(side, perSide.size());
+        perSide[side] += tex.patternCount[k];
         if (k > 0) {
             EXPECT_FLOAT_EQ(tex.patternStart[k], tex.patternStart[k - 1] + tex.patternCount[k - 1]);
         }

@@ -1,5 +1,6 @@
 // The outline query under a real context: every pixel near an outline is owned by exactly one primitive,
-// and the glows built on the query have no seam where one primitive's pixels meet the next one's.
+// the glows built on the query have no seam where one primitive's pixels meet the next one's, lines light
+// only where the outline is, and dashes keep their period and duty along curves drawn with many points.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -33,6 +34,23 @@ Polygon wavy(float cx, float cy, float r, int n) {
     return poly;
 }
 
+Polygon circle(float cx, float cy, float r, int n, float wobble = 0.0f) {
+    Polygon poly;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * float(i) / float(n);
+        const float rr = r + wobble * std::sin(17.0f * float(i) + 0.3f * float(i * i % 7));
+        poly.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    return poly;
+}
+
+// Where to measure dashes: along a circle (radius > 0) or a segment, on the line at the dashes' depth.
+struct Probe {
+    Vec2 a;
+    Vec2 b;
+    float radius = 0.0f; // a circle round a
+};
+
 struct Scene {
     const char* name;
     std::vector<Polygon> slices;
@@ -41,6 +59,7 @@ struct Scene {
     int32_t joinMode;
     bool cellGrid; // the unit is crowded enough for a cell grid
     bool dashesJoin; // the dashes' glow joins between neighbours too
+    Probe dashes = {}; // where a dashed line at depth 4 is measured; none when radius and b are zero
 };
 
 const Polygon kL = {{30, 30}, {130, 30}, {130, 70}, {70, 70}, {70, 130}, {30, 130}};
@@ -48,7 +67,8 @@ const Polygon kL = {{30, 30}, {130, 30}, {130, 70}, {70, 70}, {70, 130}, {30, 13
 const Polygon kFace = {{47.35f, 10.03f}, {43.63f, 12.31f}, {30.12f, 35.44f}, {16.49f, 73.97f}, {7.03f, 99.60f}, {8.66f, 112.42f}, {9.60f, 150.84f}, {16.49f, 149.38f}, {26.62f, 149.38f}, {56.17f, 149.80f}, {102.01f, 150.71f}, {135.71f, 151.32f}, {145.73f, 151.01f}, {149.98f, 153.14f}, {149.78f, 97.38f}, {148.87f, 95.76f}, {126.20f, 29.27f}, {115.27f, 16.11f}, {111.12f, 13.08f}, {110.72f, 14.19f}, {93.82f, 4.68f}, {65.99f, 4.78f}, {56.17f, 9.23f}, {49.59f, 10.55f}};
 
 const Scene kScenes[] = {
-    {"Rectangle", {rectPoints(30, 40, 130, 100)}, {rectPoints(30, 40, 130, 100)}, 0.0f, 0, false, true},
+    {"Rectangle", {rectPoints(30, 40, 130, 100)}, {rectPoints(30, 40, 130, 100)}, 0.0f, 0, false, true,
+     {{40, 44.5f}, {120, 44.5f}, 0.0f}},
     {"SplitSide",
      {{{30, 40}, {80, 40}, {130, 40}, {130, 100}, {30, 100}}},
      {rectPoints(30, 40, 130, 100)},
@@ -72,6 +92,18 @@ const Scene kScenes[] = {
     // only, so the dashes' glow is only checked for the band.
     {"Face", {kFace}, {kFace}, 0.0f, 0, false, false},
     {"CrowdedCellGrid", {wavy(80, 80, 50, 256)}, {wavy(80, 80, 50, 256)}, 0.0f, 0, true, true},
+    // Hand-drawn shapes: sides far shorter than a period, a wobbly curve, a corner cut by a 2 px side, a
+    // sliver, spikes. In the sliver and the star two sides that meet far away face each other across the
+    // slice: where the owner changes between them each lights its own dashes only, so only the band's glow
+    // is checked for seams there.
+    {"DenseCircle", {circle(80, 80, 55, 200)}, {circle(80, 80, 55, 200)}, 0.0f, 0, true, true,
+     {{80, 80}, {0, 0}, 51.0f}},
+    {"JitteredBlob", {circle(80, 80, 55, 60, 1.5f)}, {circle(80, 80, 55, 60, 1.5f)}, 0.0f, 0, false, true},
+    {"CutCorner", {{{30, 30}, {130, 30}, {130, 128}, {128, 130}, {30, 130}}},
+     {{{30, 30}, {130, 30}, {130, 128}, {128, 130}, {30, 130}}}, 0.0f, 0, false, true},
+    {"Sliver", {{{15, 70}, {148, 80}, {15, 76}}}, {{{15, 70}, {148, 80}, {15, 76}}}, 0.0f, 0, false, false},
+    {"Star", {test::starPoints(80, 80, 25, 65, 10)}, {test::starPoints(80, 80, 25, 65, 10)}, 0.0f, 0, false,
+     false},
 };
 
 float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
@@ -79,6 +111,20 @@ float segmentDistance(Vec2 p, Vec2 a, Vec2 b) {
     const float l2 = std::max(bx * bx + by * by, 1e-8f);
     const float t = std::clamp(((p.x - a.x) * bx + (p.y - a.y) * by) / l2, 0.0f, 1.0f);
     return std::hypot(p.x - a.x - bx * t, p.y - a.y - by * t);
+}
+
+// Even-odd inside test over every ring.
+bool insideOutline(Vec2 p, const std::vector<Polygon>& rings) {
+    bool inside = false;
+    for (const Polygon& ring : rings) {
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            const Vec2 a = ring[i], b = ring[j];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) {
+                inside = !inside;
+            }
+        }
+    }
+    return inside;
 }
 
 float outlineDistance(Vec2 p, const std::vector<Polygon>& rings) {
@@ -118,6 +164,20 @@ void main() {
 }
 )";
 
+// The core of an unbroken line and of a dashed line at depth 4, 1.5 px half width: 1 where lit.
+const char* const kCoreBody = R"(
+out vec4 oCol;
+void main() {
+    FxEdge e;
+    if (!fxEdge(e)) {
+        discard;
+    }
+    float line = abs(e.d - 4.0) < 1.5 ? 1.0 : 0.0;
+    float dash = fxDashDist(e, 4.0, 4.0, 0.3, 0.25) < 1.5 ? 1.0 : 0.0;
+    oCol = vec4(line, dash, e.d, 1.0);
+}
+)";
+
 class OutlineQuery : public GlTest, public testing::WithParamInterface<Scene> {
 protected:
     void SetUp() override {
@@ -151,7 +211,7 @@ protected:
     // Draws every primitive with a body over the outline query, adding up what each fragment writes.
     std::vector<float> render(const char* body, int kind = 0) {
         std::string log;
-        const std::string fragment = std::string(shaders::outlineQuery) + body;
+        const std::string fragment = std::string(shaders::EdgeLayout) + shaders::outlineQuery + body;
         EXPECT_TRUE(buildProgram(program, fragment.c_str(), shaders::outlineVertex, &log)) << log;
         const int32_t viewport[4] = {0, 0, W, H};
         bindOutput(target.framebuffer(), viewport);
@@ -247,6 +307,75 @@ TEST_P(OutlineQuery, GlowsHaveNoSeamBetweenPrimitives) {
         }
         EXPECT_GT(boundaries, 0);
     }
+}
+
+// A line 4 px inside lights only pixels 4 px inside the outline as it really is: never outside it, never
+// further in than the mitre limit lets a sharp corner's inset reach (4 times the depth and width), so no
+// stroke runs on past a short side or across the slice.
+TEST_P(OutlineQuery, LinesLightOnlyWhereTheOutlineIs) {
+    const Scene& scene = GetParam();
+    if (scene.cornerRadius > 0.0f) {
+        GTEST_SKIP() << "the scene's outline is the polygon before its corners are rounded";
+    }
+    const std::vector<float> px = render(kCoreBody);
+    int lit = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const float* v = &px[(size_t(y) * W + x) * 4];
+            const Vec2 centre = {float(x) + 0.5f, float(y) + 0.5f};
+            const float dist = outlineDistance(centre, scene.outline);
+            for (int c : {0, 1}) {
+                if (v[c] < 0.5f) {
+                    continue;
+                }
+                ++lit;
+                const char* what = c == 0 ? "line" : "dash";
+                ASSERT_TRUE(insideOutline(centre, scene.outline)) << what << " lit outside at " << x << "," << y;
+                ASSERT_GE(dist, 4.0f - 1.5f - 1.0f) << what << " lit too near the outline at " << x << "," << y;
+                ASSERT_LE(dist, 4.0f * (4.0f + 1.5f) + 1.0f) << what << " lit far inside at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(lit, 0);
+}
+
+// Dashes keep the period and duty they have along a straight side wherever they run: on a circle drawn
+// with 200 points (each side a fraction of a period) as on a rectangle's side.
+TEST_P(OutlineQuery, DashesKeepTheirPeriodAndDuty) {
+    const Scene& scene = GetParam();
+    const Probe& probe = scene.dashes;
+    if (probe.radius == 0.0f && probe.b.x == 0.0f) {
+        GTEST_SKIP() << "no dashes measured on this scene";
+    }
+    const std::vector<float> px = render(kCoreBody);
+    const float length = probe.radius > 0.0f ? 6.2831853f * probe.radius
+                                             : std::hypot(probe.b.x - probe.a.x, probe.b.y - probe.a.y);
+    const int samples = int(length * 4.0f);
+    // Where each dash starts along the probe, and how many samples are lit.
+    std::vector<int> starts;
+    std::vector<bool> lit(size_t(samples), false);
+    for (int i = 0; i < samples; ++i) {
+        const float f = float(i) / float(samples);
+        const Vec2 q = probe.radius > 0.0f
+                           ? Vec2{probe.a.x + probe.radius * std::cos(6.2831853f * f),
+                                  probe.a.y + probe.radius * std::sin(6.2831853f * f)}
+                           : Vec2{probe.a.x + (probe.b.x - probe.a.x) * f, probe.a.y + (probe.b.y - probe.a.y) * f};
+        lit[size_t(i)] = px[(size_t(int(q.y)) * W + size_t(int(q.x))) * 4 + 1] > 0.5f;
+        if (i > 0 && lit[size_t(i)] && !lit[size_t(i - 1)]) {
+            starts.push_back(i);
+        }
+    }
+    ASSERT_GE(starts.size(), 3u) << "no dashes along the line";
+    // Whole periods from the first dash's start to the last one's.
+    int on = 0;
+    for (int i = starts.front(); i < starts.back(); ++i) {
+        on += lit[size_t(i)] ? 1 : 0;
+    }
+    const float span = float(starts.back() - starts.front());
+    const float period = span / float(starts.size() - 1) * length / float(samples);
+    // Period 16 px at the outline, 15 to 17 px at depth 4; a dash is half a period plus its round caps.
+    EXPECT_NEAR(period, 16.0f, 1.5f) << starts.size() << " dashes along " << length << " px";
+    EXPECT_NEAR(float(on) / span, 0.5f + 3.0f / 16.0f, 0.08f) << "lit share along the line";
 }
 
 void PrintTo(const Scene& scene, std::ostream* os) {

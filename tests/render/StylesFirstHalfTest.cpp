@@ -497,7 +497,7 @@ void main() {
 TEST_F(StylesFirstHalf, BoltDistanceChangesNoFasterThanThePixels) {
     std::string log;
     GlProgram program;
-    const std::string fragment = std::string(shaders::outlineQuery) + shaders::frameFramework +
+    const std::string fragment = std::string(shaders::EdgeLayout) + shaders::outlineQuery + shaders::frameFramework +
                                  shaders::electricity + kBoltDistanceBody;
     ASSERT_TRUE(buildProgram(program, fragment.c_str(), shaders::outlineVertex, &log)) << log;
     auto set = std::make_shared<SliceSet>();

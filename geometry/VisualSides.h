@@ -1,0 +1,39 @@
+// Visual sides: the sides a viewer sees on a ring, found from how the outline turns, not from its points.
+#pragma once
+
+#include "geometry/Primitives.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace fx {
+
+// A join turns a visual corner when the outline turns by at least this much (rad) within the fold length
+// around it: a right angle or an octagon's 45 degree corner does, the wobble of a hand-drawn curve does not.
+constexpr float kVisualCornerTurn = 0.7f;
+
+// How a ring's primitives group into visual sides. A hand-drawn outline has many more polygon sides than a
+// viewer sees: a curve drawn with 60 points is one smooth side, a corner cut by a side of 2 px is one corner.
+// Patterns are fitted and corner features placed per visual side; the joins inside a visual side are drawn
+// smooth (no mitre, no corner feature), the joins at a visual corner as corners.
+struct VisualSides {
+    std::vector<int32_t> side;     // per primitive: its visual side, numbered from the ring's first corner
+    std::vector<int32_t> flags;    // per primitive: PrimitiveFlags, kStartSoft / kEndSoft set at the joins
+                                   // of two straight sections inside a visual side
+    std::vector<float> offset;     // per primitive: px from its visual side's start to its own start
+    std::vector<float> sideLength; // per primitive: px of its visual side; 0 on the arcs of a rounded corner
+    std::vector<float> tanStart;   // per primitive: mitre trim at its visual side's start corner
+    std::vector<float> tanEnd;     // per primitive: mitre trim at its visual side's end corner
+    std::vector<std::vector<float>> ringSides; // per ring: the length of each visual side
+};
+
+// Groups every ring's primitives into visual sides. Joins where the outline, seen over `foldLength` px on
+// either side, turns by kVisualCornerTurn or more are corner candidates; the strongest candidate of a cluster
+// becomes the corner. A ring without any corner (a circle, a blob) gets four corners a quarter of its
+// length apart, the first at its point furthest towards the upper left, so that it reads like a rounded
+// rectangle: corner styles draw their features there, patterns fit a whole number of periods per quarter.
+// A polygon whose corners all turn by more than kVisualCornerTurn and whose sides are longer than the fold
+// length keeps one visual side per polygon side, so rectangles draw exactly as their polygon says.
+VisualSides groupVisualSides(const UnitTables& units, float foldLength);
+
+} // namespace fx

@@ -1,0 +1,142 @@
+// Visual sides: how hand-drawn rings group into the sides a viewer sees, and the patterns fitted to them.
+#include "GeometryFixtures.h"
+#include "geometry/EdgeTexture.h"
+#include "geometry/VisualSides.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace fx {
+namespace {
+
+using Polygon = std::vector<Vec2>;
+
+// A square with `extra` points spread along every side.
+Polygon denseSquare(float x0, float y0, float size, int extra) {
+    const Vec2 c[4] = {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
+    Polygon poly;
+    for (int s = 0; s < 4; ++s) {
+        for (int i = 0; i <= extra; ++i) {
+            const float f = float(i) / float(extra + 1);
+            poly.push_back({c[s].x + (c[(s + 1) % 4].x - c[s].x) * f, c[s].y + (c[(s + 1) % 4].y - c[s].y) * f});
+        }
+    }
+    return poly;
+}
+
+// A circle of n points; `wobble` px of deterministic jitter on the radius.
+Polygon circle(float cx, float cy, float r, int n, float wobble = 0.0f) {
+    Polygon poly;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * float(i) / float(n);
+        const float rr = r + wobble * std::sin(17.0f * float(i) + 0.3f * float(i * i % 7));
+        poly.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    return poly;
+}
+
+struct Case {
+    const char* name;
+    Polygon ring;
+    float cornerRadius;
+    int sides;       // visual sides expected
+    bool allSmooth;  // no join keeps a mitre
+};
+
+const Case kCases[] = {
+    {"Rectangle", test::rectPoints(100, 100, 400, 260), 0.0f, 4, false},
+    {"RoundedRectangle", test::rectPoints(100, 100, 400, 260), 12.0f, 4, false},
+    {"SquareDrawnWithExtraPoints", denseSquare(100, 100, 200, 6), 0.0f, 4, false},
+    {"CornerCutByATinySide", {{100, 100}, {300, 100}, {300, 298}, {298, 300}, {100, 300}}, 0.0f, 4, false},
+    {"Octagon", circle(300, 300, 120, 8), 0.0f, 8, false},
+    {"DenseCircle", circle(300, 300, 120, 200), 0.0f, 4, true},
+    {"JitteredBlob", circle(300, 300, 120, 60, 1.5f), 0.0f, 4, true},
+    {"DenseCircleRounded", circle(300, 300, 120, 200), 12.0f, 4, true},
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VisualSideCases : public testing::TestWithParam<Case> {
+protected:
+    UnitTables build() const {
+        GeometryRequest r = test::viewRequest(1920, 1080);
+        r.cornerRadius = GetParam().cornerRadius;
+        return buildUnits(r, {Outline{GetParam().ring, false}}, {});
+    }
+};
+
+TEST_P(VisualSideCases, SidesAreTheOnesAViewerSees) {
+    const UnitTables t = build();
+    ASSERT_EQ(t.ringSides.size(), 1u);
+    const VisualSides v = groupVisualSides(t, 8.0f);
+    ASSERT_EQ(v.ringSides.size(), 1u);
+    EXPECT_EQ(int(v.ringSides[0].size()), GetParam().sides);
+    float total = 0.0f;
+    for (float l : v.ringSides[0]) {
+        total += l;
+    }
+    EXPECT_NEAR(total, t.primitives[0].ringLength, 1e-2f * t.primitives[0].ringLength);
+    bool mitre = false;
+    for (size_t k = 0; k < t.primitives.size(); ++k) {
+        const bool sharpEnd = (v.flags[k] & (kNextIsArc | kEndSoft)) == 0;
+        mitre = mitre || sharpEnd;
+        // Along its visual side a primitive lies within the side.
+        if (v.sideLength[k] > 0.0f) {
+            EXPECT_GE(v.offset[k], -1e-3f) << "primitive " << k;
+            EXPECT_LE(v.offset[k] + t.primitives[k].length, v.sideLength[k] + 1e-2f) << "primitive " << k;
+        }
+    }
+    EXPECT_EQ(mitre, !GetParam().allSmooth && GetParam().cornerRadius == 0.0f);
+}
+
+// Dashes fit a whole number of periods per visual side, at one density along a curve: the same period on a
+// 200-point circle as on a straight side.
+TEST_P(VisualSideCases, PatternsRunAtOneDensityAlongEachSide) {
+    const UnitTables t = build();
+    const EdgeTables edges = buildEdgeTables(t, 40.0f, 20.0f, CellGridOptions{});
+    const float period = 30.0f;
+    const EdgeTexture tex = buildEdgeTexture(t, edges, period, 0);
+    const VisualSides v = groupVisualSides(t, 0.25f * period);
+    std::vector<double> periods(v.ringSides[0].size(), 0.0);
+    for (size_t k = 0; k < t.primitives.size(); ++k) {
+        const double density = tex.patternCount[k] / t.primitives[k].length;
+        const size_t side = size_t(v.side[k]);
+        const double expected =
+            std::floor(v.ringSides[0][side] / period + 0.5) / double(v.ringSides[0][side]);
+        EXPECT_NEAR(density, expected, 1e-4) << "primitive " << k;
+        periods[side] += tex.patternCount[k];
+    }
+    for (double p : periods) {
+        EXPECT_NEAR(p, std::round(p), 1e-3) << "a side holds a whole number of periods";
+    }
+    EXPECT_NEAR(tex.ringTotal[0], t.primitives[0].ringLength / period, 2.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rings, VisualSideCases, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The corner a viewer sees on a square cut by a 2 px side is one corner, and it carries the mitre; the tiny
+// side joins its neighbour smoothly instead of sending its own corner feature or dash out of the corner.
+TEST(VisualSides, TinySideFoldsIntoTheCorner) {
+    GeometryRequest r = test::viewRequest(1920, 1080);
+    const UnitTables t = buildUnits(r, {Outline{kCases[3].ring, false}}, {});
+    const VisualSides v = groupVisualSides(t, 8.0f);
+    int tiny = -1;
+    for (size_t k = 0; k < t.primitives.size(); ++k) {
+        if (t.primitives[k].length < 5.0f) {
+            tiny = int(k);
+        }
+    }
+    ASSERT_GE(tiny, 0);
+    const int32_t f = v.flags[size_t(tiny)];
+    EXPECT_NE((f & kStartSoft) != 0, (f & kEndSoft) != 0) << "one end soft, the other the corner";
+}
+
+} // namespace
+} // namespace fx
