@@ -98,43 +98,33 @@ float boltD(FxEdge e, float base, float amp, float tm, float seed, float m, floa
 float tendril(FxEdge e, float base, float Ht, float tm, float keep, float seed) {
     float tq = floor(12.0 * tm);
     float best = 1e5;
-    for (int s2 = 0; s2 < 2; ++s2) {
-        if (s2 == 1 && !e.has2) {
-            break;
+    vec2 qs[6];
+    float ids[6];
+    float pps[6];
+    int n = nearbyShapes(e, base, 0.0, qs, ids, pps);
+    for (int i = 0; i < n; ++i) {
+        vec2 q = qs[i];
+        float cid = ids[i];
+        if (h21(vec2(cid + 17.0 * seed, tq)) < keep) {
+            continue; // no branch in this period for this strike
         }
-        vec4 kp;
-        vec3 kc;
-        vec2 rng;
-        float d;
-        sideOf(e, s2, kp, kc, rng, d);
-        float c = fxCellId(kp, kc, rng, base, 0.0);
-        for (int n = -1; n <= 1; ++n) {
-            float cid = c + float(n);
-            vec2 q = cellAt(kp, kc, rng, d, base, 0.0, cid);
-            if (q.x > 9e4) {
-                continue;
+        float len = Ht * (0.3 + 0.7 * h21(vec2(1.7 * cid + seed, tq + 3.0)));
+        if (q.y < -4.0 || q.y > len + 8.0) {
+            continue;
+        }
+        float lean = (h21(vec2(cid, tq + 7.0)) - 0.5) * 0.9 * len;
+        float s = len / 6.0;
+        float j0 = clamp(floor(q.y / s), 0.0, 5.0);
+        for (int k = -1; k <= 1; ++k) {
+            float a0 = clamp(j0 + float(k), 0.0, 5.0);
+            float a1 = a0 + 1.0;
+            float x0 = lean * a0 / 6.0;
+            if (a0 > 0.0) {
+                x0 += (h21(vec2(3.3 * cid + a0, tq)) - 0.5) * 1.4 * s;
             }
-            if (h21(vec2(cid + 17.0 * seed, tq)) < keep) {
-                continue; // no branch in this period for this strike
-            }
-            float len = Ht * (0.3 + 0.7 * h21(vec2(1.7 * cid + seed, tq + 3.0)));
-            if (q.y < -4.0 || q.y > len + 8.0) {
-                continue;
-            }
-            float lean = (h21(vec2(cid, tq + 7.0)) - 0.5) * 0.9 * len;
-            float s = len / 6.0;
-            float j0 = clamp(floor(q.y / s), 0.0, 5.0);
-            for (int k = -1; k <= 1; ++k) {
-                float a0 = clamp(j0 + float(k), 0.0, 5.0);
-                float a1 = a0 + 1.0;
-                float x0 = lean * a0 / 6.0;
-                if (a0 > 0.0) {
-                    x0 += (h21(vec2(3.3 * cid + a0, tq)) - 0.5) * 1.4 * s;
-                }
-                float x1 = lean * a1 / 6.0 + (h21(vec2(3.3 * cid + a1, tq)) - 0.5) * 1.4 * s;
-                float dd = sdSeg(q, vec2(x0, a0 * s), vec2(x1, a1 * s));
-                best = min(best, dd / max(1.0 - 0.75 * a0 / 6.0, 0.25));
-            }
+            float x1 = lean * a1 / 6.0 + (h21(vec2(3.3 * cid + a1, tq)) - 0.5) * 1.4 * s;
+            float dd = sdSeg(q, vec2(x0, a0 * s), vec2(x1, a1 * s));
+            best = min(best, dd / max(1.0 - 0.75 * a0 / 6.0, 0.25));
         }
     }
     return best;

@@ -220,6 +220,39 @@ void sideOf(FxEdge e, int s2, out vec4 kp, out vec3 kc, out vec2 rng, out float 
     d = e.d2;
 }
 
+// The shapes that ride on the line at `depth` (one per period, centred on whole pattern numbers moved by
+// `phase`) near this pixel: on the owning side and, where one meets it, on the second side, the shape the
+// pixel is in and its two neighbours, in that order. For each: q = this pixel in the shape's frame (x along
+// the side, y towards the inside, px), id = its pattern number, pp = the side's period in px at that depth.
+// Returns how many there are (at most 6); loop with `for (int i = 0; i < n; ++i)`.
+int nearbyShapes(FxEdge e, float depth, float phase, out vec2 q[6], out float id[6], out float pp[6]) {
+    int n = 0;
+    for (int s2 = 0; s2 < 2; ++s2) {
+        if (s2 == 1 && !e.has2) {
+            break;
+        }
+        vec4 kp;
+        vec3 kc;
+        vec2 rng;
+        float d;
+        sideOf(e, s2, kp, kc, rng, d);
+        float cn = fxCellId(kp, kc, rng, depth, phase);
+        float period = fxPeriodPx(kp, kc, depth);
+        for (int j = -1; j <= 1; ++j) {
+            float cid = cn + float(j);
+            vec2 c = cellAt(kp, kc, rng, d, depth, phase, cid);
+            if (c.x > 9e4) {
+                continue;
+            }
+            q[n] = c;
+            id[n] = cid;
+            pp[n] = period;
+            ++n;
+        }
+    }
+    return n;
+}
+
 // Distance to a curve y = base + f(x) from its vertical offset dy and slope f'; a bound that never falls
 // below the distance to the band [base - amax, base + amax] the curve stays in.
 float curveDist(float dy, float slope, float dBase, float amax) {

@@ -139,29 +139,17 @@ void styleChamferDouble(FxEdge e) {
 // and inner brackets.
 void styleCircuit(FxEdge e) {
     neon(abs(sdCham(e, 0.5 * cz) - D0), hw, c0, 1.0);
-    for (int s2 = 0; s2 < 2; ++s2) {
-        if (s2 == 1 && !e.has2) {
-            break;
+    vec2 q[6];
+    float cid[6];
+    float pp[6];
+    int n = nearbyShapes(e, D0, ph, q, cid, pp);
+    for (int i = 0; i < n; ++i) {
+        if (mod(cid[i], 2.0) > 0.5) {
+            continue; // a trace at every second pattern number
         }
-        vec4 kp;
-        vec3 kc;
-        vec2 rng;
-        float d;
-        sideOf(e, s2, kp, kc, rng, d);
-        float cn = fxCellId(kp, kc, rng, D0, ph);
-        for (int n = -1; n <= 1; ++n) {
-            float cid = cn + float(n);
-            if (mod(cid, 2.0) > 0.5) {
-                continue; // a trace at every second pattern number
-            }
-            vec2 q = cellAt(kp, kc, rng, d, D0, ph, cid);
-            if (q.x > 9e4) {
-                continue;
-            }
-            float len = u * (0.9 + 1.1 * h11(3.7 * cid + 1.0));
-            neon(sdSeg(q, vec2(0.0), vec2(0.0, len)), 0.45 * hw, c1, 0.6);
-            neon(abs(length(q - vec2(0.0, len + 0.32 * u)) - 0.28 * u), 0.4 * hw, c1, 0.6);
-        }
+        float len = u * (0.9 + 1.1 * h11(3.7 * cid[i] + 1.0));
+        neon(sdSeg(q[i], vec2(0.0), vec2(0.0, len)), 0.45 * hw, c1, 0.6);
+        neon(abs(length(q[i] - vec2(0.0, len + 0.32 * u)) - 0.28 * u), 0.4 * hw, c1, 0.6);
     }
     float D1 = D0 + 3.4 * u;
     neon(length(vec2(max(cAlong(e, D1) - 0.6 * cz, 0.0), e.d - D1)), 0.6 * hw, c2, 0.7);

@@ -23,27 +23,15 @@ void styleMarquee(FxEdge e) {
         float fr = float(row);
         float D = D0 + 0.4 * u + 1.5 * u * fr;
         float phr = ph + 0.5 * fr;
-        for (int s2 = 0; s2 < 2; ++s2) {
-            if (s2 == 1 && !e.has2) {
-                break;
-            }
-            vec4 kp;
-            vec3 kc;
-            vec2 rng;
-            float d;
-            sideOf(e, s2, kp, kc, rng, d);
-            float cn = fxCellId(kp, kc, rng, D, phr);
-            for (int j = -1; j <= 1; ++j) {
-                float cid = cn + float(j);
-                vec2 q = cellAt(kp, kc, rng, d, D, phr, cid);
-                if (q.x > 9e4) {
-                    continue;
-                }
-                float id = ringNumber(cid, e.N);
-                float lit = mod(id * uDir + stepNo + fr, 3.0) < 1.0 ? 1.0 : 0.3;
-                vec3 col = (mod(id + fr, 2.0) < 0.5 ? c0 : c1) * lit;
-                neon(length(q), radius, col, 0.6 * lit);
-            }
+        vec2 q[6];
+        float cid[6];
+        float pp[6];
+        int n = nearbyShapes(e, D, phr, q, cid, pp);
+        for (int i = 0; i < n; ++i) {
+            float id = ringNumber(cid[i], e.N);
+            float lit = mod(id * uDir + stepNo + fr, 3.0) < 1.0 ? 1.0 : 0.3;
+            vec3 col = (mod(id + fr, 2.0) < 0.5 ? c0 : c1) * lit;
+            neon(length(q[i]), radius, col, 0.6 * lit);
         }
     }
 }
@@ -99,34 +87,21 @@ void styleEqualizer(FxEdge e) {
     line(e, D0, 0.7 * hw, c0, 0.8);
     float Db = D0 + hw;
     bool audio = uFx.z > 0.0 && uFx.w > 0.5;
-    for (int s2 = 0; s2 < 2; ++s2) {
-        if (s2 == 1 && !e.has2) {
-            break;
+    vec2 q[6];
+    float cid[6];
+    float pp[6];
+    int n = nearbyShapes(e, Db, ph, q, cid, pp);
+    for (int i = 0; i < n; ++i) {
+        float id = ringNumber(cid[i], e.N);
+        float lv;
+        if (audio) {
+            lv = clamp(uSpec[int(mod(id, 32.0))] * uFx.z, 0.03, 1.0);
+        } else {
+            lv = 0.12 + 0.88 * pow(vnoise(vec2(0.61 * id, 2.6 * t)), 1.6);
         }
-        vec4 kp;
-        vec3 kc;
-        vec2 rng;
-        float d;
-        sideOf(e, s2, kp, kc, rng, d);
-        float cn = fxCellId(kp, kc, rng, Db, ph);
-        float pp = fxPeriodPx(kp, kc, Db);
-        for (int j = -1; j <= 1; ++j) {
-            float cid = cn + float(j);
-            vec2 q = cellAt(kp, kc, rng, d, Db, ph, cid);
-            if (q.x > 9e4) {
-                continue;
-            }
-            float id = ringNumber(cid, e.N);
-            float lv;
-            if (audio) {
-                lv = clamp(uSpec[int(mod(id, 32.0))] * uFx.z, 0.03, 1.0);
-            } else {
-                lv = 0.12 + 0.88 * pow(vnoise(vec2(0.61 * id, 2.6 * t)), 1.6);
-            }
-            float hgt = max(H * lv, 2.0 * hw);
-            vec3 col = mix(c0, c1, clamp(q.y / max(H, 1.0), 0.0, 1.0));
-            shape(sdBox(q - vec2(0.0, 0.5 * hgt), vec2(0.31 * pp, 0.5 * hgt)), col, 0.6);
-        }
+        float hgt = max(H * lv, 2.0 * hw);
+        vec3 col = mix(c0, c1, clamp(q[i].y / max(H, 1.0), 0.0, 1.0));
+        shape(sdBox(q[i] - vec2(0.0, 0.5 * hgt), vec2(0.31 * pp[i], 0.5 * hgt)), col, 0.6);
     }
 }
 
