@@ -45,6 +45,17 @@ inline GeometryRequest viewRequest(int32_t w = 1920, int32_t h = 1080) {
     return r;
 }
 
+// A circle of n points, as a hand-drawn one: `wobble` px of deterministic jitter on its radius.
+inline std::vector<Vec2> circlePoints(float cx, float cy, float r, int n, float wobble = 0.0f) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * float(i) / float(n);
+        const float rr = r + wobble * std::sin(17.0f * float(i) + 0.3f * float(i * i % 7));
+        pts.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    return pts;
+}
+
 // A star of n points around (cx, cy) between radii r0 and r1: concave at every other point.
 inline std::vector<Vec2> starPoints(float cx, float cy, float r0, float r1, int n, float phase = 0.0f) {
     std::vector<Vec2> pts;

@@ -28,16 +28,7 @@ Polygon denseSquare(float x0, float y0, float size, int extra) {
     return poly;
 }
 
-// A circle of n points; `wobble` px of deterministic jitter on the radius.
-Polygon circle(float cx, float cy, float r, int n, float wobble = 0.0f) {
-    Polygon poly;
-    for (int i = 0; i < n; ++i) {
-        const float a = 6.2831853f * float(i) / float(n);
-        const float rr = r + wobble * std::sin(17.0f * float(i) + 0.3f * float(i * i % 7));
-        poly.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
-    }
-    return poly;
-}
+using test::circlePoints;
 
 struct Case {
     const char* name;
@@ -52,10 +43,10 @@ const Case kCases[] = {
     {"RoundedRectangle", test::rectPoints(100, 100, 400, 260), 12.0f, 4, false},
     {"SquareDrawnWithExtraPoints", denseSquare(100, 100, 200, 6), 0.0f, 4, false},
     {"CornerCutByATinySide", {{100, 100}, {300, 100}, {300, 298}, {298, 300}, {100, 300}}, 0.0f, 4, false},
-    {"Octagon", circle(300, 300, 120, 8), 0.0f, 8, false},
-    {"DenseCircle", circle(300, 300, 120, 200), 0.0f, 4, true},
-    {"JitteredBlob", circle(300, 300, 120, 60, 1.5f), 0.0f, 4, true},
-    {"DenseCircleRounded", circle(300, 300, 120, 200), 12.0f, 4, true},
+    {"Octagon", circlePoints(300, 300, 120, 8), 0.0f, 8, false},
+    {"DenseCircle", circlePoints(300, 300, 120, 200), 0.0f, 4, true},
+    {"JitteredBlob", circlePoints(300, 300, 120, 60, 1.5f), 0.0f, 4, true},
+    {"DenseCircleRounded", circlePoints(300, 300, 120, 200), 12.0f, 4, true},
 };
 
 void PrintTo(const Case& c, std::ostream* os) {

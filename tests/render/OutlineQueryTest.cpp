@@ -34,15 +34,7 @@ Polygon wavy(float cx, float cy, float r, int n) {
     return poly;
 }
 
-Polygon circle(float cx, float cy, float r, int n, float wobble = 0.0f) {
-    Polygon poly;
-    for (int i = 0; i < n; ++i) {
-        const float a = 6.2831853f * float(i) / float(n);
-        const float rr = r + wobble * std::sin(17.0f * float(i) + 0.3f * float(i * i % 7));
-        poly.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
-    }
-    return poly;
-}
+using test::circlePoints;
 
 // Where to measure dashes: along a circle (radius > 0) or a segment, on the line at the dashes' depth.
 struct Probe {
@@ -96,9 +88,9 @@ const Scene kScenes[] = {
     // sliver, spikes. In the sliver and the star two sides that meet far away face each other across the
     // slice: where the owner changes between them each lights its own dashes only, so only the band's glow
     // is checked for seams there.
-    {"DenseCircle", {circle(80, 80, 55, 200)}, {circle(80, 80, 55, 200)}, 0.0f, 0, true, true,
+    {"DenseCircle", {circlePoints(80, 80, 55, 200)}, {circlePoints(80, 80, 55, 200)}, 0.0f, 0, true, true,
      {{80, 80}, {0, 0}, 51.0f}},
-    {"JitteredBlob", {circle(80, 80, 55, 60, 1.5f)}, {circle(80, 80, 55, 60, 1.5f)}, 0.0f, 0, false, true},
+    {"JitteredBlob", {circlePoints(80, 80, 55, 60, 1.5f)}, {circlePoints(80, 80, 55, 60, 1.5f)}, 0.0f, 0, false, true},
     {"CutCorner", {{{30, 30}, {130, 30}, {130, 128}, {128, 130}, {30, 130}}},
      {{{30, 30}, {130, 30}, {130, 128}, {128, 130}, {30, 130}}}, 0.0f, 0, false, true},
     {"Sliver", {{{15, 70}, {148, 80}, {15, 76}}}, {{{15, 70}, {148, 80}, {15, 76}}}, 0.0f, 0, false, false},
