@@ -153,7 +153,7 @@ float cAlong(FxEdge e, float D) {
     if (e.vs.y == 0.0) {
         return 0.0;
     }
-    float at = e.vs.x + e.kp.z;
+    float at = e.at;
     return min(at - D * e.vs.z, (e.vs.y - at) - D * e.vs.w);
 }
 

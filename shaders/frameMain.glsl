@@ -65,7 +65,7 @@ float revealFactor(FxEdge e) {
     if (mode == 1) {
         // "From Middle": every side grows from its middle towards its corners; arcs come last.
         float len = e.vs.y == 0.0 ? e.kp.w : e.vs.y;
-        float fm = e.vs.y == 0.0 ? 1.0 : abs((e.vs.x + e.kp.z) / max(len, 1.0) - 0.5) * 2.0;
+        float fm = e.vs.y == 0.0 ? 1.0 : abs(e.at / max(len, 1.0) - 0.5) * 2.0;
         return clamp((uRev.x - fm) * max(len, 1.0) / 12.0 + 0.5, 0.0, 1.0);
     }
     return uRev.x; // "Fade"

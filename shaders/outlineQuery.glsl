@@ -58,6 +58,8 @@ struct FxEdge {
     vec2 dash2;  // the same for the second side
     vec4 vs;     // owning side's visual side: px from its start, its length (0 on a rounded corner's arcs),
                  // mitre trims at its start and end corners
+    float at;    // px along the owning visual side from its start corner
+    float jd;    // px along the owning primitive to its nearer end, where a second side may meet it
     float cmax;  // largest corner feature (chamfer, notch) that fits the nearest corner, px
 };
 
@@ -197,7 +199,7 @@ float fxDashDist(FxEdge e, float lo, float hi, float phase, float h) {
 
 // Px along the owning primitive to its nearer end, where a second side may meet it; 0 on arcs.
 float fxJoinDist(FxEdge e) {
-    return e.kc.z != 0.0 ? 0.0 : max(min(e.kp.z, e.kp.w - e.kp.z), 0.0);
+    return e.jd;
 }
 
 // Gaussian glow of the nearest dash.
@@ -402,6 +404,7 @@ FxPrim fxPrim(int k) {
 // What the record says about one side of a corner: its pattern parameters, the pattern numbers whose
 // shapes are its own, its line's signed distance, its px along the ring at its start, its visual side.
 struct FxSide {
+    float at; // px along its visual side
     vec4 kp;
     vec3 kc;
     vec2 rng;
@@ -413,16 +416,27 @@ struct FxSide {
 };
 
 // A straight primitive seen from the pixel p: pattern numbers stop at the ends where a straight section
-// meets it (a corner arc carries them on).
+// meets it (a corner arc carries them on). A section of a longer visual side takes its pattern position
+// from the whole side, trimmed at the side's corners only, so that the periods of the side keep one length
+// on the line at any depth and run on across its soft joins.
 FxSide fxStraightSide(FxPrim m, vec2 p) {
     vec2 dir = (m.b - m.a) / m.len;
+    float tt = dot(p - m.a, dir);
     FxSide s;
     s.d = dot(p - m.a, vec2(-dir.y, dir.x));
-    s.kp = vec4(m.k0, m.kn, dot(p - m.a, dir), m.len);
-    s.kc = vec3(m.trim, 0.0);
+    s.at = m.vs.x + tt;
+    s.s0 = m.along;
+    if (m.vs.y > 0.0 && abs(m.vs.y - m.len) > 1e-3) {
+        float density = m.kn / m.len;
+        s.kp = vec4(m.k0 - density * m.vs.x, density * m.vs.y, m.vs.x + tt, m.vs.y);
+        s.kc = vec3(m.vs.zw, 0.0);
+        s.s0 = m.along - m.vs.x;
+    } else {
+        s.kp = vec4(m.k0, m.kn, tt, m.len);
+        s.kc = vec3(m.trim, 0.0);
+    }
     s.rng = vec2((m.flags & kFlagStartArc) == 0 ? m.k0 : -1e9, (m.flags & kFlagEndArc) == 0 ? m.k0 + m.kn : 1e9);
     s.dash = vec2((m.flags & kFlagStartSoft) == 0 ? s.rng.x : -1e9, (m.flags & kFlagEndSoft) == 0 ? s.rng.y : 1e9);
-    s.s0 = m.along;
     s.side = m.side;
     s.vs = m.vs;
     return s;
@@ -437,6 +451,7 @@ void fxSetOwn(inout FxEdge e, FxSide s) {
     e.dash = s.dash;
     e.side = s.side;
     e.vs = s.vs;
+    e.at = s.at;
     e.s = s.s0 + s.kp.z;
 }
 
@@ -472,6 +487,7 @@ void fxOnArc(inout FxEdge e, FxPrim m, vec2 p) {
     FxSide s;
     s.d = d;
     s.kp = vec4(m.k0, m.kn, clamp(th, 0.0, sweep) * m.radius, m.len);
+    s.at = m.vs.x + s.kp.z;
     s.kc = vec3(0.0, 0.0, m.sgn * sweep); // an arc inside a convex corner gets shorter with depth
     s.rng = vec2(-1e9, 1e9);
     s.dash = s.rng;
@@ -487,7 +503,8 @@ void fxOnArc(inout FxEdge e, FxPrim m, vec2 p) {
 // to the vertex everywhere else; at a corner the side whose line is nearer takes over the pattern data.
 void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
     FxSide own = fxStraightSide(m, p);
-    float tt = own.kp.z;
+    float tt = dot(p - m.a, m.b - m.a) / m.len;
+    e.jd = max(min(tt, m.len - tt), 0.0);
     // The join whose neighbour is nearer: where two sections share the pixel, each then takes the other as
     // its second side, so whatever both draw is the same on both sides of the boundary.
     float dNext = fxD2(p, fxET(kEdgeTexels * m.next + kEdgeEnds), fxET(kEdgeTexels * m.next + kEdgeArc));
@@ -501,7 +518,8 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
         // A corner arc continues the side: past the end the depth is taken from the end point.
         if (beyond) {
             own.d = (dl >= 0.0 ? 1.0 : -1.0) * length(p - V);
-            own.kp.z = clamp(tt, 0.0, m.len);
+            own.kp.z += clamp(tt, 0.0, m.len) - tt;
+            own.at += clamp(tt, 0.0, m.len) - tt;
             e.d = own.d;
         }
         fxSetOwn(e, own);
@@ -544,7 +562,8 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
             return;
         }
         if (soft) {
-            own.kp.z = clamp(tt, 0.0, m.len);
+            own.kp.z += clamp(tt, 0.0, m.len) - tt;
+            own.at += clamp(tt, 0.0, m.len) - tt;
         }
     }
     fxSetOwn(e, own);
@@ -571,13 +590,14 @@ bool fxEdge(out FxEdge e) {
     e.rng2 = vec2(0.0);
     e.dash2 = vec2(0.0);
     e.cmax = 1e9;
+    e.jd = 0.0;
     bool arc = m.radius > 0.0;
     if (arc) {
         fxOnArc(e, m, p);
     } else {
         fxOnStraight(e, m, me, p);
     }
-    e.corner = e.vs.y == 0.0 ? 0.0 : max(min(e.vs.x + e.kp.z, e.vs.y - e.vs.x - e.kp.z), 0.0);
+    e.corner = e.vs.y == 0.0 ? 0.0 : max(min(e.at, e.vs.y - e.at), 0.0);
     e.k = e.kp.x + e.kp.y * e.kp.z / e.kp.w;
     e.L = m.ringLen;
     e.N = max(m.ringN, 1e-3);
