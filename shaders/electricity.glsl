@@ -86,7 +86,7 @@ float boltSide(vec4 kp, vec3 kc, vec2 rng, float d, float N, float base, float a
 float boltD(FxEdge e, float base, float amp, float tm, float seed, float m, float reach) {
     float tq = floor(15.0 * tm) * 1.37 + 11.0 * seed;
     float r = boltSide(e.kp, e.kc, e.rng, e.d1, e.N, base, amp, tq, seed, m, true);
-    if (e.has2 && fxJoinDist(e) < reach) {
+    if (e.has2 && e.jd < reach) {
         r = min(r, boltSide(e.kp2, e.kc2, e.rng2, e.d2, e.N, base, amp, tq, seed, m, false));
     }
     return r;

@@ -59,7 +59,7 @@ struct FxEdge {
     vec4 vs;     // owning side's visual side: px from its start, its length (0 on a rounded corner's arcs),
                  // mitre trims at its start and end corners
     float at;    // px along the owning visual side from its start corner
-    float jd;    // px along the owning primitive to its nearer end, where a second side may meet it
+    float jd;    // px along the owning primitive to its nearer end, where a second side may meet it; 0 on arcs
     float cmax;  // largest corner feature (chamfer, notch) that fits the nearest corner, px
 };
 
@@ -197,10 +197,6 @@ float fxDashDist(FxEdge e, float lo, float hi, float phase, float h) {
     return r;
 }
 
-// Px along the owning primitive to its nearer end, where a second side may meet it; 0 on arcs.
-float fxJoinDist(FxEdge e) {
-    return e.jd;
-}
 
 // Gaussian glow of the nearest dash.
 float fxDashGlow(FxEdge e, float lo, float hi, float phase, float h, float sigma) {

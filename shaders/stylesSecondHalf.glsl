@@ -50,7 +50,7 @@ void styleLedSegments(FxEdge e) {
     float Db = D0 + 1.8 * hw;
     float bw = 2.2 * hw;
     float tq = floor(4.0 * t);
-    bool nearCorner = e.has2 && fxJoinDist(e) <= Db + bw + 3.0 * SIG + 4.0 * u;
+    bool nearCorner = e.has2 && e.jd <= Db + bw + 3.0 * SIG + 4.0 * u;
     for (int s2 = 0; s2 < 2; ++s2) {
         if (s2 == 1 && !nearCorner) {
             break;
