@@ -225,6 +225,8 @@ void layOutRing(const std::vector<OutlinePrimitive>& prims, int32_t first, int32
         const bool sharpEnd = real && !e0.isArc && !e1.isArc;
         out.tanStart[g] = sharpStart ? s1.tanStart : 0.0f;
         out.tanEnd[g] = sharpEnd ? e0.tanEnd : 0.0f;
+        out.acrossStart[g] = sharpStart ? first + startCorner.k : -1;
+        out.acrossEnd[g] = sharpEnd ? first + (endCorner.k + 1) % count : -1;
     }
     out.ringSides.push_back(std::move(fitLength));
 }
@@ -244,6 +246,8 @@ VisualSides groupVisualSides(const UnitTables& units, float foldLength) {
     out.sideLength.assign(n, 1.0f);
     out.tanStart.assign(n, 0.0f);
     out.tanEnd.assign(n, 0.0f);
+    out.acrossStart.assign(n, -1);
+    out.acrossEnd.assign(n, -1);
     const double fold = std::max(double(foldLength), 0.0);
     for (size_t k = 0; k < n;) {
         const int32_t first = prims[k].ringFirst;

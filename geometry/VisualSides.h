@@ -24,6 +24,10 @@ struct VisualSides {
     std::vector<float> sideLength; // per primitive: px of its visual side; 0 on the arcs of a rounded corner
     std::vector<float> tanStart;   // per primitive: mitre trim at its visual side's start corner
     std::vector<float> tanEnd;     // per primitive: mitre trim at its visual side's end corner
+    std::vector<int32_t> acrossStart; // per primitive: the primitive across its visual side's start corner
+                                      // (the last of the side before), -1 where that corner is not sharp
+    std::vector<int32_t> acrossEnd;   // per primitive: the primitive across its visual side's end corner
+                                      // (the first of the side after), -1 where that corner is not sharp
     std::vector<std::vector<float>> ringSides; // per ring: the length of each visual side
 };
 

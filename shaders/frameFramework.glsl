@@ -174,7 +174,7 @@ vec2 cornerSin(FxEdge e) {
 // (at most half of either side, so that a chamfer never cuts across the slice).
 float chamLine(FxEdge e, float c) {
     vec2 s = cornerSin(e);
-    return (e.d1 + e.d2 - min(c, e.cmax) * s.y) / (2.0 * s.x);
+    return (e.cd.x + e.cd.y - min(c, e.cmax) * s.y) / (2.0 * s.x);
 }
 
 // Depth with chamfered convex corners.
@@ -191,7 +191,7 @@ float sdNotch(FxEdge e, float n) {
         return e.d;
     }
     float nn = min(n, e.cmax);
-    return min(e.d, max(e.d1 - nn, e.d2 - nn));
+    return min(e.d, max(e.cd.x - nn, e.cd.y - nn));
 }
 
 // This pixel in the frame of shape number c of one side (x along the side, y towards the inside, px);

@@ -3,7 +3,7 @@
 // outline in an FxEdge record. Placed after the prelude, before the frame body.
 //
 // Texture layouts: uEdgeTex holds 16 texels per primitive (end points, pattern counts, links and flags, ring
-// data, arc data, mitre trims, visual side, neighbour list); uUnitTex one texel per unit; uGridTex two texels per unit
+// data, arc data, mitre trims, visual side, the primitives across its visual corners, neighbour list); uUnitTex one texel per unit; uGridTex two texels per unit
 // (the cell grid of a crowded unit, zero otherwise); uCellTex one (first entry, entry count) per cell;
 // uListTex one primitive index per entry. Indices are stored as floats and rounded with + 0.5.
 //
@@ -45,9 +45,13 @@ struct FxEdge {
     vec3 kc;     // per px of depth: trim at start, trim at end, extra shortening (arcs)
     float d1;    // signed distance to the owning side's line
     bool has2;   // a second straight side meets it at the nearest end (its pattern data is valid)
-    bool cvx;    // that join is convex
-    bool atCorner; // that join is a visual corner (soft joins inside a visual side carry no feature)
-    float tm;    // tan(turn / 2) at that join
+    bool cvx;    // the corner in cd is convex
+    bool atCorner; // cd, cvx, tm and cmax describe a visual corner: the join at the nearest end when that is
+                   // one, else the nearer sharp corner of the owning visual side (soft joins inside a visual
+                   // side carry no feature of their own)
+    float tm;    // tan(turn / 2) at that corner
+    vec2 cd;     // signed distances to that corner's two sides, the owning side's first: their lines (a mitre)
+                 // beyond the corner, the depth of the pixel along the owning side
     float d2;    // signed distance to the second side's line
     vec4 kp2;    // pattern parameters of the second side
     vec3 kc2;    // trims of the second side
@@ -129,17 +133,17 @@ float fxBandGlow(FxEdge e, float lo, float hi, float sigma) {
         // Along a visual side the depth is exact.
         return fxG(max(lo - e.d, 0.0), sigma) * fxG(max(e.d - hi, 0.0), sigma);
     }
-    float o1 = fxG(max(lo - e.d1, 0.0), sigma);
-    float i1 = fxG(max(e.d1 - hi, 0.0), sigma);
+    float o1 = fxG(max(lo - e.cd.x, 0.0), sigma);
+    float i1 = fxG(max(e.cd.x - hi, 0.0), sigma);
     // The corner's turn from its mitre trim tan(turn / 2).
     float om = 2.0 * e.tm * e.tm / (1.0 + e.tm * e.tm);
     if (e.cvx) {
         // Outside: distance to the band's wedge; inside: to the nearer side's line.
-        float inner = max(i1, fxG(max(e.d2 - hi, 0.0), sigma));
-        return fxG(fxWedgeDist(lo - e.d1, lo - e.d2, om), sigma) * inner;
+        float inner = max(i1, fxG(max(e.cd.y - hi, 0.0), sigma));
+        return fxG(fxWedgeDist(lo - e.cd.x, lo - e.cd.y, om), sigma) * inner;
     }
-    float outer = max(o1, fxG(max(lo - e.d2, 0.0), sigma));
-    return outer * fxG(fxWedgeDist(e.d1 - hi, e.d2 - hi, om), sigma);
+    float outer = max(o1, fxG(max(lo - e.cd.y, 0.0), sigma));
+    return outer * fxG(fxWedgeDist(e.cd.x - hi, e.cd.y - hi, om), sigma);
 }
 
 // This pixel in px (x along the side, y towards the inside) seen from the point of the line at `depth` that
@@ -366,6 +370,7 @@ struct FxPrim {
     float sgn;     // arc turn sign
     vec2 trim;     // mitre trims tan(turn / 2) at start and end
     vec4 vs;       // visual side: px from its start, its length, its trims at start and end
+    vec2 across;   // the primitives across its visual side's start and end corners, -1 where not sharp
 };
 
 FxPrim fxPrim(int k) {
@@ -394,6 +399,7 @@ FxPrim fxPrim(int k) {
     m.sgn = arc.w;
     m.trim = fxET(base + kEdgeTrims).xy;
     m.vs = fxET(base + kEdgeSide);
+    m.across = fxET(base + kEdgeCorners).xy;
     return m;
 }
 
@@ -494,6 +500,26 @@ void fxOnArc(inout FxEdge e, FxPrim m, vec2 p) {
     e.d = d;
 }
 
+// The sharp corner of the owning visual side nearer along it, for a pixel whose nearer join lies inside that
+// side: a side drawn with many points keeps the corner features (chamfers, notches) and the corner glow of a
+// side drawn as one section. The corner's sides are this pixel's depth and the line of the section across
+// the corner, as the section at the corner has them; nothing where that corner is rounded or the ring has no
+// corner.
+void fxSideCorner(inout FxEdge e, FxPrim m, vec2 p) {
+    bool atStart = e.at < 0.5 * m.vs.y;
+    float o = atStart ? m.across.x : m.across.y;
+    if (o < -0.5) {
+        return;
+    }
+    FxPrim c = fxPrim(int(o + 0.5));
+    vec2 dir = (c.b - c.a) / c.len;
+    e.atCorner = true;
+    e.cvx = (c.flags & (atStart ? kFlagEndConvex : kFlagStartConvex)) != 0;
+    e.tm = atStart ? m.vs.z : m.vs.w;
+    e.cmax = 0.5 * min(m.vs.y, c.vs.y);
+    e.cd = vec2(e.d, dot(p - c.a, vec2(-dir.y, dir.x)));
+}
+
 // A straight section, and the straight section it meets at the pixel's nearer end, if any. Past that end
 // the depth is the mitre's (the nearer line's) at a visual corner within the mitre limit, the exact distance
 // to the vertex everywhere else; at a corner the side whose line is nearer takes over the pattern data.
@@ -555,6 +581,7 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
             // In its half of the corner the other side owns the pattern data.
             fxSetOwn(e, other);
             fxSetSecond(e, own, convex);
+            e.cd = vec2(e.d1, e.d2);
             return;
         }
         if (soft) {
@@ -564,6 +591,10 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
     }
     fxSetOwn(e, own);
     fxSetSecond(e, other, convex);
+    e.cd = vec2(e.d1, e.d2);
+    if (soft) {
+        fxSideCorner(e, m, p);
+    }
 }
 
 // Decides ownership of this pixel and, when owned, fills e; false means the fragment is not ours.
@@ -586,6 +617,7 @@ bool fxEdge(out FxEdge e) {
     e.rng2 = vec2(0.0);
     e.dash2 = vec2(0.0);
     e.cmax = 1e9;
+    e.cd = vec2(0.0);
     e.jd = 0.0;
     bool arc = m.radius > 0.0;
     if (arc) {

@@ -99,7 +99,7 @@ void styleHudNotch(FxEdge e) {
     neon(abs(sd - D0), 1.5 * hw, c0, 1.0);
     neon(abs(sd - (D0 + 1.5 * u)), 0.5 * hw, c1, 0.6);
     if (e.atCorner && e.cvx) {
-        shape(sdBox(vec2(e.d1, e.d2) - vec2(ins + 0.45 * n), vec2(0.2 * n)), c2, 0.8);
+        shape(sdBox(e.cd - vec2(ins + 0.45 * n), vec2(0.2 * n)), c2, 0.8);
     }
 }
 
@@ -123,7 +123,7 @@ void styleTech(FxEdge e) {
     if (e.atCorner && e.cvx) {
         vec2 s = cornerSin(e);
         float m0 = (2.0 * D0 * s.x + cc * s.y) * 0.5;
-        shape(length(vec2(e.d1, e.d2) - vec2(m0)) - 0.35 * u, c1, 0.9);
+        shape(length(e.cd - vec2(m0)) - 0.35 * u, c1, 0.9);
     }
 }
 

@@ -156,10 +156,10 @@ void styleCyberCorners(FxEdge e) {
     vec2 s = cornerSin(e);
     if (e.atCorner && e.cvx && s.y > 1e-3) {
         float dch = chamLine(e, cc);
-        // Distance from the corner's bisector: |d1 - d2| / (2 cos(half the corner angle)), 0.7071 |d1 - d2|
-        // at a right angle. A joint that hardly turns has no bisector to mark (there d1 and d2 agree along
-        // the whole side, and the strokes would run its full length).
-        float along = abs(e.d1 - e.d2) * s.x / s.y;
+        // Distance from the corner's bisector: |cd.x - cd.y| / (2 cos(half the corner angle)), 0.7071
+        // |cd.x - cd.y| at a right angle. A joint that hardly turns has no bisector to mark (there the two
+        // sides' depths agree along the whole side, and the strokes would run its full length).
+        float along = abs(e.cd.x - e.cd.y) * s.x / s.y;
         for (int i = 1; i <= 3; ++i) {
             float fi = float(i);
             float Dk = D0 + 0.85 * u * fi;

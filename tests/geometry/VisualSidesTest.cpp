@@ -82,6 +82,21 @@ TEST_P(VisualSideCases, SidesAreTheOnesAViewerSees) {
             EXPECT_GE(v.offset[k], -1e-3f) << "primitive " << k;
             EXPECT_LE(v.offset[k] + t.primitives[k].length, v.sideLength[k] + 1e-2f) << "primitive " << k;
         }
+        // Every primitive of a side knows the sections across its side's sharp corners: the last of the side
+        // before, whose next primitive starts this side, and the first of the side after.
+        const bool sharp = !GetParam().allSmooth && GetParam().cornerRadius == 0.0f;
+        EXPECT_EQ(v.acrossStart[k] >= 0, sharp) << "primitive " << k;
+        EXPECT_EQ(v.acrossEnd[k] >= 0, sharp) << "primitive " << k;
+        if (sharp) {
+            const size_t before = size_t(v.acrossStart[k]), after = size_t(v.acrossEnd[k]);
+            const size_t first = size_t(t.primitives[before].next), last = size_t(t.primitives[after].prev);
+            EXPECT_NE(v.side[before], v.side[k]) << "primitive " << k;
+            EXPECT_NE(v.side[after], v.side[k]) << "primitive " << k;
+            EXPECT_EQ(v.side[first], v.side[k]) << "primitive " << k;
+            EXPECT_EQ(v.side[last], v.side[k]) << "primitive " << k;
+            EXPECT_NEAR(v.offset[first], 0.0f, 1e-3f) << "primitive " << k;
+            EXPECT_NEAR(v.offset[last] + t.primitives[last].length, v.sideLength[k], 1e-2f) << "primitive " << k;
+        }
     }
     EXPECT_EQ(mitre, !GetParam().allSmooth && GetParam().cornerRadius == 0.0f);
 }
