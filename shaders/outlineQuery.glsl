@@ -26,6 +26,8 @@ uniform vec2 uFragScale;  // render px per window px
 // stroke's miter limit; kMitreLimitTan is tan(turn / 2) at that limit.
 const float kMitreLimit = 4.0;
 const float kMitreLimitTan = 3.8729833;
+// A soft join whose tan(turn / 2) is below this joins two sections of one straight line.
+const float kStraightTan = 1e-3;
 
 in vec2 vP;
 flat in vec2 vIdx; // primitive index, unit index
@@ -63,7 +65,8 @@ struct FxEdge {
     vec4 vs;     // owning side's visual side: px from its start, its length (0 on a rounded corner's arcs),
                  // mitre trims at its start and end corners
     float at;    // px along the owning visual side from its start corner
-    float jd;    // px along the owning primitive to its nearer end, where a second side may meet it; 0 on arcs
+    float jd;    // px along the owning primitive to its nearer end, where a second side may meet it (to the
+                 // visual corner whose section across is the second side); 0 on arcs
     float cmax;  // largest corner feature (chamfer, notch) that fits the nearest corner, px
 };
 
@@ -437,8 +440,20 @@ FxSide fxStraightSide(FxPrim m, vec2 p) {
         s.kp = vec4(m.k0, m.kn, tt, m.len);
         s.kc = vec3(m.trim, 0.0);
     }
+    // The pattern numbers of the whole visual side, bounded at its sharp corners only.
+    vec2 sideRng = vec2(m.across.x >= 0.0 ? s.kp.x : -1e9, m.across.y >= 0.0 ? s.kp.x + s.kp.y : 1e9);
+    bool softStart = (m.flags & kFlagStartSoft) != 0;
+    bool softEnd = (m.flags & kFlagEndSoft) != 0;
     s.rng = vec2((m.flags & kFlagStartArc) == 0 ? m.k0 : -1e9, (m.flags & kFlagEndArc) == 0 ? m.k0 + m.kn : 1e9);
-    s.dash = vec2((m.flags & kFlagStartSoft) == 0 ? s.rng.x : -1e9, (m.flags & kFlagEndSoft) == 0 ? s.rng.y : 1e9);
+    // Across a soft join that does not turn the next section lies on the same line, in the same frame: the
+    // shapes of the straight run are this section's too.
+    if (softStart && abs(m.trim.x) < kStraightTan) {
+        s.rng.x = sideRng.x;
+    }
+    if (softEnd && abs(m.trim.y) < kStraightTan) {
+        s.rng.y = sideRng.y;
+    }
+    s.dash = vec2(softStart ? sideRng.x : s.rng.x, softEnd ? sideRng.y : s.rng.y);
     s.side = m.side;
     s.vs = m.vs;
     return s;
@@ -500,24 +515,51 @@ void fxOnArc(inout FxEdge e, FxPrim m, vec2 p) {
     e.d = d;
 }
 
+// Primitive o of the ring, met at the end (atEnd) or the start of primitive me, seen across the ring's
+// seam: its pattern numbers and px along carry on from me's without a jump.
+void fxAcrossSeam(inout FxSide s, FxPrim m, int me, int o, bool atEnd) {
+    if (atEnd && o < me) {
+        s.s0 += m.ringLen;
+        s.kp.x += m.ringN;
+        s.rng += vec2(m.ringN);
+        s.dash += vec2(m.ringN);
+    }
+    if (!atEnd && o > me) {
+        s.s0 -= m.ringLen;
+        s.kp.x -= m.ringN;
+        s.rng -= vec2(m.ringN);
+        s.dash -= vec2(m.ringN);
+    }
+}
+
 // The sharp corner of the owning visual side nearer along it, for a pixel whose nearer join lies inside that
-// side: a side drawn with many points keeps the corner features (chamfers, notches) and the corner glow of a
-// side drawn as one section. The corner's sides are this pixel's depth and the line of the section across
-// the corner, as the section at the corner has them; nothing where that corner is rounded or the ring has no
-// corner.
-void fxSideCorner(inout FxEdge e, FxPrim m, vec2 p) {
+// side: a side drawn with many points draws as a side drawn as one section, with the corner features
+// (chamfers, notches) and the corner glow. The corner's sides are this pixel's depth and the line of the
+// section across the corner, as the section at the corner has them. Where the soft join does not turn (a
+// straight side drawn with extra points) the section across the corner also becomes the second side, so the
+// other side's pattern near the corner is drawn; where it turns (a curve) the neighbour across the soft join
+// stays the second side, whose shapes lie in a frame of their own. Nothing changes where that corner is
+// rounded or the ring has no corner.
+void fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     bool atStart = e.at < 0.5 * m.vs.y;
     float o = atStart ? m.across.x : m.across.y;
     if (o < -0.5) {
         return;
     }
-    FxPrim c = fxPrim(int(o + 0.5));
-    vec2 dir = (c.b - c.a) / c.len;
+    int k = int(o + 0.5);
+    FxPrim c = fxPrim(k);
+    FxSide across = fxStraightSide(c, p);
+    fxAcrossSeam(across, m, me, k, !atStart);
+    bool convex = (c.flags & (atStart ? kFlagEndConvex : kFlagStartConvex)) != 0;
+    if (straight) {
+        fxSetSecond(e, across, convex);
+        e.jd = max(atStart ? e.at : m.vs.y - e.at, 0.0);
+    }
+    e.cvx = convex;
     e.atCorner = true;
-    e.cvx = (c.flags & (atStart ? kFlagEndConvex : kFlagStartConvex)) != 0;
     e.tm = atStart ? m.vs.z : m.vs.w;
     e.cmax = 0.5 * min(m.vs.y, c.vs.y);
-    e.cd = vec2(e.d, dot(p - c.a, vec2(-dir.y, dir.x)));
+    e.cd = vec2(e.d, across.d);
 }
 
 // A straight section, and the straight section it meets at the pixel's nearer end, if any. Past that end
@@ -549,19 +591,7 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
     }
     int o = atEnd ? m.next : m.prev;
     FxSide other = fxStraightSide(fxPrim(o), p);
-    // Across the seam of the ring the two stay continuous.
-    if (atEnd && o < me) {
-        other.s0 += m.ringLen;
-        other.kp.x += m.ringN;
-        other.rng += vec2(m.ringN);
-        other.dash += vec2(m.ringN);
-    }
-    if (!atEnd && o > me) {
-        other.s0 -= m.ringLen;
-        other.kp.x -= m.ringN;
-        other.rng -= vec2(m.ringN);
-        other.dash -= vec2(m.ringN);
-    }
+    fxAcrossSeam(other, m, me, o, atEnd);
     bool convex = (m.flags & (atEnd ? kFlagEndConvex : kFlagStartConvex)) != 0;
     bool soft = (m.flags & (atEnd ? kFlagEndSoft : kFlagStartSoft)) != 0;
     e.atCorner = !soft;
@@ -593,7 +623,7 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
     fxSetSecond(e, other, convex);
     e.cd = vec2(e.d1, e.d2);
     if (soft) {
-        fxSideCorner(e, m, p);
+        fxSideCorner(e, m, me, p, abs(e.tm) < kStraightTan);
     }
 }
 
