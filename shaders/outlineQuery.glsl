@@ -28,6 +28,10 @@ const float kMitreLimit = 4.0;
 const float kMitreLimitTan = 3.8729833;
 // A soft join whose tan(turn / 2) is below this joins two sections of one straight line.
 const float kStraightTan = 1e-3;
+// A section lies on a straight run up to a corner when the corner is within this many px of its line, plus
+// kRunTan per px between them (a bend of about 2 degrees).
+const float kRunSlack = 0.5;
+const float kRunTan = 0.035;
 
 in vec2 vP;
 flat in vec2 vIdx; // primitive index, unit index
@@ -533,9 +537,9 @@ void fxAcrossSeam(inout FxSide s, FxPrim m, int me, int o, bool atEnd) {
 }
 
 // The sharp corner of the owning visual side nearer along it, for a pixel whose nearer join lies inside that
-// side: a side drawn with many points draws as a side drawn as one section, with the corner features
-// (chamfers, notches) and the corner glow. The corner's sides are this pixel's depth and the line of the
-// section across the corner, as the section at the corner has them. Where the soft join does not turn (a
+// side on a straight run up to that corner: a side drawn with many points draws as a side drawn as one
+// section, with the corner features (chamfers, notches) and the corner glow. The corner's sides are this
+// pixel's depth and the line of the section across the corner, as the section at the corner has them. Where the soft join does not turn (a
 // straight side drawn with extra points) the section across the corner also becomes the second side, so the
 // other side's pattern near the corner is drawn; where it turns (a curve) the neighbour across the soft join
 // stays the second side, whose shapes lie in a frame of their own. Nothing changes where that corner is
@@ -548,9 +552,22 @@ void fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     }
     int k = int(o + 0.5);
     FxPrim c = fxPrim(k);
+    // Only along a straight run up to the corner: on a curve the line across the corner says nothing about
+    // where the outline is away from the corner.
+    vec2 corner = atStart ? c.b : c.a;
+    vec2 dir = (m.b - m.a) / m.len;
+    float off = abs(fxCross(dir, corner - m.a));
+    if (off > kRunSlack + kRunTan * abs(dot(corner - p, dir))) {
+        return;
+    }
     FxSide across = fxStraightSide(c, p);
-    fxAcrossSeam(across, m, me, k, !atStart);
     bool convex = (c.flags & (atStart ? kFlagEndConvex : kFlagStartConvex)) != 0;
+    if (convex && across.d < e.d - kRunSlack) {
+        // The line across a convex corner passes nearer than the outline (a short section across the corner
+        // that turns away from its side): it describes no side here.
+        return;
+    }
+    fxAcrossSeam(across, m, me, k, !atStart);
     if (straight) {
         fxSetSecond(e, across, convex);
         e.jd = max(atStart ? e.at : m.vs.y - e.at, 0.0);
