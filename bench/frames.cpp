@@ -194,10 +194,10 @@ void BM_FramePassParts(benchmark::State& state) {
     std::string log;
     bool built = false;
     if (variant == 0) {
-        built = fx::buildProgram(program, kFlatBody, fx::shaders::outlineVertex, &log);
+        built = fx::buildProgram(program, kFlatBody, fx::shaders::program::frameVertex, &log);
     } else if (variant == 1) {
         const std::string body = std::string(fx::shaders::EdgeLayout) + fx::shaders::outlineQuery + kQueryBody;
-        built = fx::buildProgram(program, body.c_str(), fx::shaders::outlineVertex, &log);
+        built = fx::buildProgram(program, body.c_str(), fx::shaders::program::frameVertex, &log);
     }
     const int style = variant == 3 ? 27 : 0;
     if (variant >= 2) {

@@ -15,6 +15,8 @@ const int kEdgeArc = 4;        // arc centre x, y, radius (0 for a straight sect
 const int kEdgeTrims = 5;      // mitre trims tan(turn / 2) at start and end, 0, 0
 const int kEdgeSide = 6;       // px from the visual side's start, its length (0 on a rounded corner's arcs),
                                // its mitre trims at start and end
+const int kEdgeOwnTexels = 7;  // texels kEdgeEnds to kEdgeSide: what the fragments of a primitive's own quad
+                               // read of it (the vertex shader hands them over)
 const int kEdgeNeighbours = 8; // neighbour indices, four to a texel, nearest first, -1 beyond the count
 
 // Flags (kEdgeLinks z): convexity of the corner at either end; a corner arc at either end (a smooth join);
