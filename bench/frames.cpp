@@ -127,8 +127,8 @@ void BM_Frame(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    for (int i = 0; i < 3; ++i) {
-        r.frame(); // geometry built, programs warm
+    for (int i = 0; i < fx::FramePrograms::kSteadyFrames + 3; ++i) {
+        r.frame(); // geometry built, the style's own program built and warm
     }
     const auto start = std::chrono::steady_clock::now();
     int64_t frames = 0;
@@ -176,7 +176,7 @@ BENCHMARK(BM_Frame)
 namespace {
 
 // The frame pass alone on the 16-cell grid, to see where its time goes: the quads with a flat colour, the
-// quads with the ownership query only, then the whole frame program in "Dashed Neon" and "Cyber HUD".
+// quads with the ownership query only, then the frame programs of "Dashed Neon" and "Cyber HUD".
 const char* const kFlatBody = "out vec4 oCol;\nvoid main() { oCol = vec4(0.01); }\n";
 const char* const kQueryBody =
     "out vec4 oCol;\nvoid main() { FxEdge e; if (!fxEdge(e)) { discard; } oCol = vec4(0.01 * e.d); }\n";
@@ -194,14 +194,15 @@ void BM_FramePassParts(benchmark::State& state) {
     std::string log;
     bool built = false;
     if (variant == 0) {
-        built = fx::buildProgram(program, kFlatBody, fx::shaders::outlineVertex, &log);
+        built = fx::buildProgram(program, kFlatBody, fx::shaders::program::frameVertex, &log);
     } else if (variant == 1) {
         const std::string body = std::string(fx::shaders::EdgeLayout) + fx::shaders::outlineQuery + kQueryBody;
-        built = fx::buildProgram(program, body.c_str(), fx::shaders::outlineVertex, &log);
-    } else {
-        built = fx::buildFrameProgram(program, &log);
+        built = fx::buildProgram(program, body.c_str(), fx::shaders::program::frameVertex, &log);
     }
     const int style = variant == 3 ? 27 : 0;
+    if (variant >= 2) {
+        built = fx::buildFrameProgram(program, &log, style); // the style's own program, as the plugin draws
+    }
     fx::GeometryRequest req;
     req.viewWidth = kWidth;
     req.viewHeight = kHeight;

@@ -42,6 +42,13 @@ foreach(line ${manifest_lines})
   file(WRITE ${out} "${text}")
   execute_process(COMMAND ${VALIDATOR} -S ${stage} ${out} RESULT_VARIABLE result OUTPUT_VARIABLE output
                   ERROR_VARIABLE output)
+  # A body built per style as well (FX_STYLE defined) is checked that way too.
+  if(result EQUAL 0 AND text MATCHES "FX_STYLE")
+    string(REPLACE "#version 410 core\n" "#version 410 core\n#define FX_STYLE 0\n" one_style "${text}")
+    file(WRITE ${out}-one-style.${stage} "${one_style}")
+    execute_process(COMMAND ${VALIDATOR} -S ${stage} ${out}-one-style.${stage} RESULT_VARIABLE result
+                    OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  endif()
   if(NOT result EQUAL 0)
     # Source-string numbers back to file names: "ERROR: 3:17: ..." becomes "shaders/x.glsl:17: ...".
     foreach(n RANGE 1 ${max_number})

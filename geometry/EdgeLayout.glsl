@@ -12,11 +12,13 @@ const int kEdgeCounts = 1;     // px from the ring's first primitive, length, pa
 const int kEdgeLinks = 2;      // prev index, next index, flags, neighbour count
 const int kEdgeRing = 3;       // ring length, ring pattern total, visual side, visual sides of the ring
 const int kEdgeArc = 4;        // arc centre x, y, radius (0 for a straight section), sign (+1 straight)
-const int kEdgeTrims = 5;      // mitre trims tan(turn / 2) at start and end, 0, 0
+const int kEdgeTrims = 5;      // mitre trims tan(turn / 2) at start and end, the primitive across its visual
+                               // side's start corner, the one across its end corner (-1 where that corner is
+                               // rounded or the ring has none)
 const int kEdgeSide = 6;       // px from the visual side's start, its length (0 on a rounded corner's arcs),
                                // its mitre trims at start and end
-const int kEdgeCorners = 7;    // the primitive across its visual side's start corner, the one across its end
-                               // corner (-1 where that corner is rounded or the ring has none), 0, 0
+const int kEdgeOwnTexels = 7;  // texels kEdgeEnds to kEdgeSide: what the fragments of a primitive's own quad
+                               // read of it (the vertex shader hands them over)
 const int kEdgeNeighbours = 8; // neighbour indices, four to a texel, nearest first, -1 beyond the count
 
 // Flags (kEdgeLinks z): convexity of the corner at either end; a corner arc at either end (a smooth join);

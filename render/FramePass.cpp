@@ -6,8 +6,69 @@
 
 namespace fx {
 
-bool buildFrameProgram(GlProgram& program, std::string* log) {
-    return buildProgram(program, shaders::program::frameFragmentBody, shaders::program::frameVertex, log);
+namespace {
+
+// The lines put before a style's own program: the style as a constant.
+std::string styleDefines(int style) {
+    return style < 0 ? std::string() : "#define FX_STYLE " + std::to_string(style) + "\n";
+}
+
+bool validStyle(int style) {
+    return style >= 0 && style < kStyleCount;
+}
+
+} // namespace
+
+bool buildFrameProgram(GlProgram& program, std::string* log, int style) {
+    return program.link(shaders::program::frameVertex,
+                        fragmentSource(shaders::program::frameFragmentBody, styleDefines(style)).c_str(), log);
+}
+
+bool FramePrograms::build(std::string* log) {
+    background_ = parallelShaderCompile();
+    return buildFrameProgram(general_, log);
+}
+
+GlProgram& FramePrograms::forStyle(int style, bool wait) {
+    if (!validStyle(style) || failed_[size_t(style)] || !general_.built()) {
+        return general_;
+    }
+    GlProgram& own = own_[size_t(style)];
+    if (own.built()) {
+        return own;
+    }
+    askedFrames_ = style == askedStyle_ ? askedFrames_ + 1 : 1;
+    askedStyle_ = style;
+    std::string log; // the program of every style, built with the same text, reported its messages at start
+    if (!own.linkPending()) {
+        if (!wait && !background_ && askedFrames_ < kSteadyFrames) {
+            return general_;
+        }
+        const std::string fragment = fragmentSource(shaders::program::frameFragmentBody, styleDefines(style));
+        if (!own.beginLink(shaders::program::frameVertex, fragment.c_str())) {
+            failed_[size_t(style)] = true;
+            return general_;
+        }
+    }
+    if (!own.linkFinished(background_ && !wait, &log)) {
+        return general_;
+    }
+    failed_[size_t(style)] = !own.built();
+    return own.built() ? own : general_;
+}
+
+bool FramePrograms::ownBuilt(int style) const {
+    return validStyle(style) && own_[size_t(style)].built();
+}
+
+void FramePrograms::release() {
+    general_.release();
+    for (GlProgram& own : own_) {
+        own.release();
+    }
+    failed_.fill(false);
+    askedStyle_ = -1;
+    askedFrames_ = 0;
 }
 
 void drawFramePass(GlProgram& program, OutlineGeometryGl& geometry, const FrameUniforms& u) {

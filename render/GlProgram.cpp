@@ -16,6 +16,9 @@ namespace {
 
 // Driver messages are read into a fixed buffer: enough for any useful message, bounded for a bad driver.
 constexpr GLsizei kLogBytes = 4096;
+// GL_COMPLETION_STATUS of the parallel compile extensions (KHR and ARB share the value); the GL 4.1 loader
+// does not name it.
+constexpr GLenum kCompletionStatus = 0x91B1;
 
 enum class InfoLog { Shader, Program };
 
@@ -41,8 +44,10 @@ GlProgram::~GlProgram() {
     assert(id_ == 0 && "GlProgram destroyed while its GL program is alive");
 }
 
-GlProgram::GlProgram(GlProgram&& other) noexcept : id_(other.id_), cache_(std::move(other.cache_)) {
+GlProgram::GlProgram(GlProgram&& other) noexcept
+    : id_(other.id_), pending_(other.pending_), cache_(std::move(other.cache_)) {
     other.id_ = 0;
+    other.pending_ = false;
     other.cache_.clear();
 }
 
@@ -50,8 +55,10 @@ GlProgram& GlProgram::operator=(GlProgram&& other) noexcept {
     if (this != &other) {
         assert(id_ == 0 && "GlProgram overwritten while its GL program is alive");
         id_ = other.id_;
+        pending_ = other.pending_;
         cache_ = std::move(other.cache_);
         other.id_ = 0;
+        other.pending_ = false;
         other.cache_.clear();
     }
     return *this;
@@ -108,6 +115,52 @@ bool GlProgram::link(const char* vertexSource, const char* fragmentSource, std::
     return true;
 }
 
+bool GlProgram::beginLink(const char* vertexSource, const char* fragmentSource) {
+    release();
+    GLuint program = glCreateProgram();
+    if (program == 0) {
+        return false;
+    }
+    const char* sources[2] = {vertexSource, fragmentSource};
+    const GLenum stages[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    for (int i = 0; i < 2; ++i) {
+        GLuint shader = glCreateShader(stages[i]);
+        if (shader == 0) {
+            glDeleteProgram(program);
+            return false;
+        }
+        glShaderSource(shader, 1, &sources[i], nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader); // kept alive by the program while it needs it
+    }
+    glLinkProgram(program);
+    id_ = program;
+    pending_ = true;
+    return true;
+}
+
+bool GlProgram::linkFinished(bool background, std::string* log) {
+    if (!pending_) {
+        return true;
+    }
+    if (background) {
+        GLint done = GL_FALSE;
+        glGetProgramiv(id_, kCompletionStatus, &done);
+        if (done != GL_TRUE) {
+            return false;
+        }
+    }
+    pending_ = false;
+    GLint ok = GL_FALSE;
+    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        appendInfoLog(InfoLog::Program, id_, "[link] ", log);
+        release();
+    }
+    return true;
+}
+
 GLint GlProgram::uniform(const char* name) {
     size_t length = std::strlen(name);
     for (const auto& entry : cache_) {
@@ -115,7 +168,7 @@ GLint GlProgram::uniform(const char* name) {
             return entry.second;
         }
     }
-    GLint location = id_ != 0 ? glGetUniformLocation(id_, name) : -1;
+    GLint location = built() ? glGetUniformLocation(id_, name) : -1;
     cache_.emplace_back(std::string(name, length), location);
     return location;
 }
@@ -125,21 +178,39 @@ void GlProgram::release() {
         glDeleteProgram(id_);
         id_ = 0;
     }
+    pending_ = false;
     cache_.clear();
 }
 
-bool buildProgram(GlProgram& program, const char* fragmentBody, const char* vertexSource, std::string* log) {
+std::string fragmentSource(const char* fragmentBody, const std::string& defines) {
     std::string fragment;
-    fragment.reserve(std::strlen(kGlslVersionLine) + std::strlen(commonPrelude) + std::strlen(fragmentBody) +
-                     1);
-    fragment.append(kGlslVersionLine).append(commonPrelude);
+    fragment.reserve(std::strlen(kGlslVersionLine) + defines.size() + std::strlen(commonPrelude) +
+                     std::strlen(fragmentBody) + 1);
+    fragment.append(kGlslVersionLine).append(defines).append(commonPrelude);
     // The prelude may end without a newline; the body's #line directive must start its own line.
     if (!fragment.empty() && fragment.back() != '\n') {
         fragment.push_back('\n');
     }
     fragment.append(fragmentBody);
-    return program.link(vertexSource != nullptr ? vertexSource : fullscreenVertexSource, fragment.c_str(),
-                        log);
+    return fragment;
+}
+
+bool buildProgram(GlProgram& program, const char* fragmentBody, const char* vertexSource, std::string* log) {
+    return program.link(vertexSource != nullptr ? vertexSource : fullscreenVertexSource,
+                        fragmentSource(fragmentBody, std::string()).c_str(), log);
+}
+
+bool parallelShaderCompile() {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        if (name != nullptr && (std::strcmp(name, "GL_KHR_parallel_shader_compile") == 0 ||
+                                std::strcmp(name, "GL_ARB_parallel_shader_compile") == 0)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace fx

@@ -27,7 +27,11 @@ vec3 gG;
 float SIG; // glow sigma, px
 
 // Common values of the fragment, set before the style's branch runs.
+#ifdef FX_STYLE
+const int st = FX_STYLE; // a program built for one style: every other branch folds away
+#else
 int st;      // style index
+#endif
 float u;     // size unit, px
 float th;    // thickness
 float ins;   // inset, px

@@ -81,7 +81,9 @@ void main() {
     gG = vec3(0.0);
     SIG = uOut.y;
 
+#ifndef FX_STYLE
     st = roundHalfAway(uStyle.x);
+#endif
     u = uSz.x;
     th = uSz.y;
     ins = uSz.z;

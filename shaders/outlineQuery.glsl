@@ -3,9 +3,12 @@
 // outline in an FxEdge record. Placed after the prelude, before the frame body.
 //
 // Texture layouts: uEdgeTex holds 16 texels per primitive (end points, pattern counts, links and flags, ring
-// data, arc data, mitre trims, visual side, the primitives across its visual corners, neighbour list); uUnitTex one texel per unit; uGridTex two texels per unit
-// (the cell grid of a crowded unit, zero otherwise); uCellTex one (first entry, entry count) per cell;
-// uListTex one primitive index per entry. Indices are stored as floats and rounded with + 0.5.
+// data, arc data, mitre trims and the primitives across its visual corners, visual side, neighbour list);
+// uUnitTex one texel per unit; uGridTex two texels per unit (the cell grid of a crowded unit, zero
+// otherwise); uCellTex one (first entry, entry count) per cell; uListTex one primitive index per entry.
+// Indices are stored as floats and rounded with + 0.5. The vertex shader reads the quad's own primitive,
+// unit and grid record once per vertex (vOwn, vUnit, vGrid); fragments fetch only the other primitives they
+// compare with or join.
 //
 // Exact distances: fxD2, fxLine, fxLocal (straight sides and arcs), fxDashPos, fxDashDist, fxCellOf.
 // FxEdge.d is exact to the outline except in the mitre beyond a visual corner, where it is the distance to
@@ -14,8 +17,6 @@
 // always rounded. fxG and the glows are weights, not distances.
 
 uniform sampler2D uEdgeTex;
-uniform sampler2D uUnitTex;
-uniform sampler2D uGridTex;
 uniform sampler2D uCellTex;
 uniform sampler2D uListTex;
 uniform int uJoin;        // join style at outside corners: 0 = mitre
@@ -34,7 +35,10 @@ const float kRunSlack = 0.5;
 const float kRunTan = 0.035;
 
 in vec2 vP;
-flat in vec2 vIdx; // primitive index, unit index
+flat in vec2 vIdx;                 // primitive index, unit index
+flat in vec4 vOwn[kEdgeOwnTexels]; // the primitive's own texels, kEdgeEnds to kEdgeSide
+flat in vec4 vUnit;                // its unit's texel
+flat in vec4 vGrid[2];             // its unit's cell grid record
 
 struct FxEdge {
     float d;     // signed distance to the outline, px (+ inside)
@@ -81,12 +85,6 @@ vec4 fxET(int i) { return texelFetch(uEdgeTex, ivec2(i % kEdgeTexWidth, i / kEdg
 vec2 fxFragPx() {
     precise vec2 p = (gl_FragCoord.xy - uFragOrg) * uFragScale;
     return p;
-}
-
-// Per-unit values of unit u (x = level).
-vec4 fxUnit(float u) {
-    int i = int(u + 0.5);
-    return texelFetch(uUnitTex, ivec2(i & 255, i >> 8), 0);
 }
 
 float fxCross(vec2 a, vec2 b) { return a.x * b.y - a.y * b.x; }
@@ -315,11 +313,11 @@ bool fxBeaten(vec2 p, int me, float dme, int j) {
 
 // True when primitive me owns the pixel p (dme = its squared distance): no primitive that may be nearer,
 // those listed for the pixel's cell in a crowded unit or else its neighbour list, is nearer.
-bool fxOwns(vec2 p, int me, float dme, int unit) {
-    vec4 g0 = texelFetch(uGridTex, ivec2((2 * unit) & 255, (2 * unit) >> 8), 0);
+bool fxOwns(vec2 p, int me, float dme) {
+    vec4 g0 = vGrid[0];
     if (g0.z > 0.0) {
         // Crowded unit: compare with the primitives listed for the pixel's cell only.
-        vec4 g1 = texelFetch(uGridTex, ivec2((2 * unit + 1) & 255, (2 * unit + 1) >> 8), 0);
+        vec4 g1 = vGrid[1];
         int nx = int(g0.w + 0.5);
         int ny = int(g1.x + 0.5);
         vec2 cf = clamp(floor((p - g0.xy) * g0.z), vec2(0.0), vec2(float(nx - 1), float(ny - 1)));
@@ -343,7 +341,7 @@ bool fxOwns(vec2 p, int me, float dme, int unit) {
     }
     // Neighbour list, nearest first: a primitive that loses usually finds out in a step or two.
     int base = kEdgeTexels * me;
-    int cnt = int(fxET(base + kEdgeLinks).w + 0.5);
+    int cnt = int(vOwn[kEdgeLinks].w + 0.5);
     vec4 pack = vec4(0.0);
     for (int n = 0; n < 32 && n < cnt; ++n) {
         if ((n & 3) == 0) {
@@ -380,13 +378,7 @@ struct FxPrim {
     vec2 across;   // the primitives across its visual side's start and end corners, -1 where not sharp
 };
 
-FxPrim fxPrim(int k) {
-    int base = kEdgeTexels * k;
-    vec4 ends = fxET(base + kEdgeEnds);
-    vec4 counts = fxET(base + kEdgeCounts);
-    vec4 links = fxET(base + kEdgeLinks);
-    vec4 ring = fxET(base + kEdgeRing);
-    vec4 arc = fxET(base + kEdgeArc);
+FxPrim fxPrimOf(vec4 ends, vec4 counts, vec4 links, vec4 ring, vec4 arc, vec4 trims, vec4 side) {
     FxPrim m;
     m.a = ends.xy;
     m.b = ends.zw;
@@ -404,10 +396,23 @@ FxPrim fxPrim(int k) {
     m.centre = arc.xy;
     m.radius = arc.z;
     m.sgn = arc.w;
-    m.trim = fxET(base + kEdgeTrims).xy;
-    m.vs = fxET(base + kEdgeSide);
-    m.across = fxET(base + kEdgeCorners).xy;
+    m.trim = trims.xy;
+    m.across = trims.zw;
+    m.vs = side;
     return m;
+}
+
+// Primitive k, read from the edge texture.
+FxPrim fxPrim(int k) {
+    int base = kEdgeTexels * k;
+    return fxPrimOf(fxET(base + kEdgeEnds), fxET(base + kEdgeCounts), fxET(base + kEdgeLinks),
+                    fxET(base + kEdgeRing), fxET(base + kEdgeArc), fxET(base + kEdgeTrims), fxET(base + kEdgeSide));
+}
+
+// The primitive whose quad this fragment belongs to, as its vertices handed it over.
+FxPrim fxOwnPrim() {
+    return fxPrimOf(vOwn[kEdgeEnds], vOwn[kEdgeCounts], vOwn[kEdgeLinks], vOwn[kEdgeRing], vOwn[kEdgeArc],
+                    vOwn[kEdgeTrims], vOwn[kEdgeSide]);
 }
 
 // What the record says about one side of a corner: its pattern parameters, the pattern numbers whose
@@ -647,13 +652,12 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
 // Decides ownership of this pixel and, when owned, fills e; false means the fragment is not ours.
 bool fxEdge(out FxEdge e) {
     int me = int(vIdx.x + 0.5);
-    int base = kEdgeTexels * me;
     precise vec2 p = fxFragPx();
-    precise float dme = fxD2(p, fxET(base + kEdgeEnds), fxET(base + kEdgeArc));
-    if (!fxOwns(p, me, dme, int(vIdx.y + 0.5))) {
+    precise float dme = fxD2(p, vOwn[kEdgeEnds], vOwn[kEdgeArc]);
+    if (!fxOwns(p, me, dme)) {
         return false;
     }
-    FxPrim m = fxPrim(me);
+    FxPrim m = fxOwnPrim();
     e.has2 = false;
     e.cvx = true;
     e.atCorner = false;
@@ -678,6 +682,6 @@ bool fxEdge(out FxEdge e) {
     e.N = max(m.ringN, 1e-3);
     e.sides = m.sides;
     e.unit = vIdx.y;
-    e.uv = fxUnit(vIdx.y);
+    e.uv = vUnit;
     return true;
 }

@@ -1,14 +1,23 @@
-#version 410 core
 // Outline vertex shader: one instanced quad per outline primitive, placed from the primitive's chord and
-// the reaches of its local box (gl_VertexID 0..3 of a triangle strip). Positions are view px.
+// the reaches of its local box (gl_VertexID 0..3 of a triangle strip). Positions are view px. It also hands
+// the fragments everything they read of their own primitive and unit, fetched here once per vertex instead
+// of once per fragment.
 layout(location = 0) in vec4 iAB;  // chord start a, chord end b
 layout(location = 1) in vec4 iIdx; // primitive index, unit index, bulge, reach on the inside
 layout(location = 2) in vec4 iExt; // reach beyond the start, beyond the end, on the outside
 
 uniform vec2 uView; // view size, px
+uniform sampler2D uEdgeTex;
+uniform sampler2D uUnitTex;
+uniform sampler2D uGridTex;
 
 out vec2 vP;
 flat out vec2 vIdx;
+flat out vec4 vOwn[kEdgeOwnTexels]; // the primitive's first texels, kEdgeEnds to kEdgeSide
+flat out vec4 vUnit;     // its unit's texel
+flat out vec4 vGrid[2];  // its unit's cell grid record
+
+vec4 edgeTexel(int i) { return texelFetch(uEdgeTex, ivec2(i % kEdgeTexWidth, i / kEdgeTexWidth), 0); }
 
 void main() {
     vec2 a = iAB.xy;
@@ -21,5 +30,13 @@ void main() {
     vec2 p = a + d * sx + n * sy;
     vP = p;
     vIdx = iIdx.xy;
+    int base = kEdgeTexels * int(iIdx.x + 0.5);
+    for (int t = 0; t < kEdgeOwnTexels; ++t) {
+        vOwn[t] = edgeTexel(base + t);
+    }
+    int unit = int(iIdx.y + 0.5);
+    vUnit = texelFetch(uUnitTex, ivec2(unit & 255, unit >> 8), 0);
+    vGrid[0] = texelFetch(uGridTex, ivec2((2 * unit) & 255, (2 * unit) >> 8), 0);
+    vGrid[1] = texelFetch(uGridTex, ivec2((2 * unit + 1) & 255, (2 * unit + 1) >> 8), 0);
     gl_Position = vec4(p / uView * 2.0 - 1.0, 0.0, 1.0);
 }

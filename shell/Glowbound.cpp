@@ -40,13 +40,13 @@ uint32_t Glowbound::SetHostInfo(const char* name, const char* version) {
 
 bool Glowbound::OnGLInit() {
     std::string log; // collected for a debugger, reported nowhere
-    return geometry.initGl() && fx::buildFrameProgram(frameProgram, &log) &&
+    return geometry.initGl() && framePrograms.build(&log) &&
            fx::buildMarksProgram(marksProgram, &log) && fx::buildResampleProgram(resampleProgram, &log);
 }
 
 void Glowbound::OnGLDeinit() {
     geometry.releaseGl();
-    frameProgram.release();
+    framePrograms.release();
     marksProgram.release();
     resampleProgram.release();
     smallLayer.release();
@@ -71,7 +71,8 @@ void Glowbound::OnRender(const fx::FrameContext& frame) {
     fx::holdSpectrum(animation, frame);
     const fx::LayerScale layer = beginFrameLayer(frame, style);
     fx::enablePremultipliedBlending();
-    fx::drawFramePass(frameProgram, geometry,
+    const bool offline = offlineHost.load(std::memory_order_relaxed);
+    fx::drawFramePass(framePrograms.forStyle(styleIndex, offline), geometry,
                       fx::frameUniformsOf(params, values, slots, animation, frame, layer.aa));
     const int32_t markKind = fx::markKindOf(params.value(row::CenterMark), style);
     if (markKind > 0 && !geometry.tables().layout().boxes.empty()) {

@@ -3,6 +3,7 @@
 
 #include "ffgl/Dispatch.h"
 #include "render/Composition.h"
+#include "render/FramePass.h"
 #include "render/FrameUniforms.h"
 #include "render/GlProgram.h"
 #include "render/OutlineGeometryGl.h"
@@ -37,12 +38,12 @@ private:
     void endFrameLayer(const fx::FrameContext& frame, const fx::LayerScale& layer);
 
     fx::AnimationState animation;   // clocks, intro and spectrum hold
-    fx::GlProgram frameProgram;     // the neon frames
+    fx::FramePrograms framePrograms; // the neon frames
     fx::GlProgram marksProgram;     // the centre marks
     fx::GlProgram resampleProgram;  // a reduced frame layer back to full size
     fx::ReducedLayer smallLayer;    // the reduced frame layer, only while the load is heavy
     fx::OutlineGeometryGl geometry; // outlines of the selected slices, kept in step with the loader's set
-    std::atomic<bool> offlineHost{false}; // the host renders offline: frames wait for slices and geometry
+    std::atomic<bool> offlineHost{false}; // the host renders offline: frames wait for slices, geometry, programs
     // Render thread, offline host only: the preset path whose loading a frame has waited for.
     bool slicesAwaited = false;
     std::string awaitedPresetPath;

@@ -257,19 +257,18 @@ TEST(EdgeTexture, PrimitiveTexels) {
         EXPECT_EQ(t[19], p.sign);
         EXPECT_EQ(t[20], p.tanStart);
         EXPECT_EQ(t[21], p.tanEnd);
-        EXPECT_EQ(t[22], 0.0f);
-        EXPECT_EQ(t[23], 0.0f);
+        // Rounded corners: no primitive across them.
+        EXPECT_EQ(t[22], -1.0f);
+        EXPECT_EQ(t[23], -1.0f);
         // Along its visual side: the straight section starts where its corner's arc ends; a corner's arcs
         // have no position along a side.
         EXPECT_NEAR(t[24], 0.0f, 1e-3f);
         EXPECT_NEAR(t[25], p.isArc ? 0.0f : p.length, 1e-3f);
         EXPECT_EQ(t[26], 0.0f);
         EXPECT_EQ(t[27], 0.0f);
-        // Rounded corners: no primitive across them.
-        EXPECT_EQ(t[28], -1.0f);
-        EXPECT_EQ(t[29], -1.0f);
-        EXPECT_EQ(t[30], 0.0f);
-        EXPECT_EQ(t[31], 0.0f);
+        for (int i = 28; i < 32; ++i) {
+            EXPECT_EQ(t[i], 0.0f) << i;
+        }
         const int count = geo.edges().neighbourCount[k];
         for (int m = 0; m < 32; ++m) {
             EXPECT_EQ(t[32 + m], m < count ? float(geo.edges().neighbours[k * 32 + size_t(m)]) : -1.0f) << m;

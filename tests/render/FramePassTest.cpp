@@ -255,6 +255,78 @@ TEST_F(FramePasses, ReducedLayerIsKeptFor120FullSizeFrames) {
     EXPECT_FALSE(layer.begin(chooseLayerScale(1.0e6, 200, 100))) << "a light frame makes no layer";
 }
 
+// Draws the frame pass with `program` into a fresh full-size target and reads it back.
+Pixels drawFrameWith(GlProgram& program, OutlineGeometryGl& geo, GlRenderTarget& target, int style, int w, int h) {
+    EXPECT_TRUE(target.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
+    const int32_t viewport[4] = {0, 0, w, h};
+    bindOutput(target.framebuffer(), viewport);
+    clearTransparent();
+    enablePremultipliedBlending();
+    drawFramePass(program, geo, frameValues(style, w, h, 1.0f));
+    disableBlending();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    return readTarget(target.framebuffer(), w, h);
+}
+
+// A style's own program draws what the program of every style draws: a rectangle, a hand-drawn blob and a
+// small square, in every style.
+TEST_F(FramePasses, EachStylesOwnProgramDrawsTheSamePicture) {
+    constexpr int w = 256, h = 160;
+    refresh({rectSlice(12, 12, 120, 148, h),
+             test::sliceFromPoints(test::circlePoints(185.0f, 80.0f, 55.0f, 60, 1.5f), h, "blob", true),
+             rectSlice(70, 60, 100, 90, h)},
+            w, h);
+    for (int style = 0; style < kStyleCount; ++style) {
+        GlProgram own;
+        std::string log;
+        ASSERT_TRUE(buildFrameProgram(own, &log, style)) << log;
+        const Pixels general = drawFrameWith(frame, geo, full, style, w, h);
+        const Pixels mine = drawFrameWith(own, geo, full, style, w, h);
+        own.release();
+        int lit = 0;
+        int largest = 0;
+        for (size_t i = 0; i < general.rgba.size(); ++i) {
+            lit += (i % 4 == 3 && general.rgba[i] > 0) ? 1 : 0;
+            largest = std::max(largest, std::abs(int(general.rgba[i]) - int(mine.rgba[i])));
+        }
+        EXPECT_GT(lit, 2000) << kStyles[style].name;
+        EXPECT_LE(largest, 1) << kStyles[style].name;
+    }
+}
+
+// Frames ask for a style's own program without waiting for its build, and get it once it is built; an
+// offline host gets it at once.
+TEST_F(FramePasses, AStylesOwnProgramIsBuiltWithoutHoldingFrames) {
+    FramePrograms programs;
+    std::string log;
+    ASSERT_TRUE(programs.build(&log)) << log;
+    const bool background = parallelShaderCompile();
+    GlProgram* drawn = &programs.forStyle(8, false);
+    if (!background) {
+        EXPECT_EQ(drawn, &programs.everyStyle()) << "the first frame of a style builds nothing";
+    }
+    for (int frameNo = 1; frameNo < 2000 && drawn == &programs.everyStyle(); ++frameNo) {
+        EXPECT_TRUE(background || frameNo < FramePrograms::kSteadyFrames) << "built once the style is kept";
+        std::this_thread::sleep_for(std::chrono::milliseconds(background ? 5 : 0));
+        drawn = &programs.forStyle(8, false);
+    }
+    EXPECT_TRUE(programs.ownBuilt(8));
+    EXPECT_TRUE(drawn->built());
+    EXPECT_NE(drawn, &programs.everyStyle());
+
+    // Styles run through one frame each build nothing without a background compiler.
+    for (int style = 0; style < 4 && !background; ++style) {
+        EXPECT_EQ(&programs.forStyle(style, false), &programs.everyStyle());
+        EXPECT_FALSE(programs.ownBuilt(style));
+    }
+    GlProgram& offline = programs.forStyle(20, true);
+    EXPECT_TRUE(programs.ownBuilt(20));
+    EXPECT_EQ(&offline, &programs.forStyle(20, false));
+    EXPECT_EQ(&programs.forStyle(-3, true), &programs.everyStyle()) << "no style of its own";
+    programs.release();
+    EXPECT_FALSE(programs.ownBuilt(20));
+}
+
 // A geometry build that outlasts the frame's budget: the frames meanwhile draw the outlines there were, then
 // the new ones from the first frame after they are ready, with no GL error on the way.
 TEST_F(FramePasses, FramesDrawTheOldOutlinesUntilTheNewAreBuilt) {

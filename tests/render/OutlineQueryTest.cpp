@@ -204,7 +204,7 @@ protected:
     std::vector<float> render(const char* body, int kind = 0) {
         std::string log;
         const std::string fragment = std::string(shaders::EdgeLayout) + shaders::outlineQuery + body;
-        EXPECT_TRUE(buildProgram(program, fragment.c_str(), shaders::outlineVertex, &log)) << log;
+        EXPECT_TRUE(buildProgram(program, fragment.c_str(), shaders::program::frameVertex, &log)) << log;
         const int32_t viewport[4] = {0, 0, W, H};
         bindOutput(target.framebuffer(), viewport);
         clearTransparent();

@@ -499,7 +499,7 @@ TEST_F(StylesFirstHalf, BoltDistanceChangesNoFasterThanThePixels) {
     GlProgram program;
     const std::string fragment = std::string(shaders::EdgeLayout) + shaders::outlineQuery + shaders::frameFramework +
                                  shaders::electricity + kBoltDistanceBody;
-    ASSERT_TRUE(buildProgram(program, fragment.c_str(), shaders::outlineVertex, &log)) << log;
+    ASSERT_TRUE(buildProgram(program, fragment.c_str(), shaders::program::frameVertex, &log)) << log;
     auto set = std::make_shared<SliceSet>();
     Slice slice;
     slice.name = "s";

@@ -186,7 +186,7 @@ protected:
         std::string log;
         ASSERT_TRUE(buildFrameProgram(frame, &log)) << log;
         const std::string probeSource = std::string(shaders::EdgeLayout) + shaders::outlineQuery + kProbeBody;
-        ASSERT_TRUE(buildProgram(probe, probeSource.c_str(), shaders::outlineVertex, &log)) << log;
+        ASSERT_TRUE(buildProgram(probe, probeSource.c_str(), shaders::program::frameVertex, &log)) << log;
         ASSERT_TRUE(colour.ensure(W, H, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
         ASSERT_TRUE(values.ensure(W, H, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
     }
