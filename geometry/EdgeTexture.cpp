@@ -74,7 +74,8 @@ EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, f
         put(t, kEdgeRing, prim.ringLength, tex.ringTotal[ring], float(sides.side[k]),
             float(sides.ringSides[ring].size()));
         put(t, kEdgeArc, prim.centre.x, prim.centre.y, prim.isArc ? prim.radius : 0.0f, prim.sign);
-        put(t, kEdgeTrims, prim.tanStart, prim.tanEnd, float(sides.acrossStart[k]), float(sides.acrossEnd[k]));
+        put(t, kEdgeTrims, prim.tanStart, prim.tanEnd, float(sides.acrossStart[k]),
+            float(sides.acrossEnd[k]));
         put(t, kEdgeSide, sides.offset[k], sides.sideLength[k], sides.tanStart[k], sides.tanEnd[k]);
         for (int m = 0; m < kMaxNeighbours; ++m) {
             t[kEdgeNeighbours * 4 + m] = float(edges.neighbours[k * kMaxNeighbours + size_t(m)]);

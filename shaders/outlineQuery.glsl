@@ -544,11 +544,11 @@ void fxAcrossSeam(inout FxSide s, FxPrim m, int me, int o, bool atEnd) {
 // The sharp corner of the owning visual side nearer along it, for a pixel whose nearer join lies inside that
 // side on a straight run up to that corner: a side drawn with many points draws as a side drawn as one
 // section, with the corner features (chamfers, notches) and the corner glow. The corner's sides are this
-// pixel's depth and the line of the section across the corner, as the section at the corner has them. Where the soft join does not turn (a
-// straight side drawn with extra points) the section across the corner also becomes the second side, so the
-// other side's pattern near the corner is drawn; where it turns (a curve) the neighbour across the soft join
-// stays the second side, whose shapes lie in a frame of their own. Nothing changes where that corner is
-// rounded or the ring has no corner.
+// pixel's depth and the line of the section across the corner, as the section at the corner has them. Where
+// the soft join does not turn (a straight side drawn with extra points) the section across the corner also
+// becomes the second side, so the other side's pattern near the corner is drawn; where it turns (a curve)
+// the neighbour across the soft join stays the second side, whose shapes lie in a frame of their own.
+// Nothing changes where that corner is rounded or the ring has no corner.
 void fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     bool atStart = e.at < 0.5 * m.vs.y;
     float o = atStart ? m.across.x : m.across.y;
@@ -616,6 +616,12 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
     fxAcrossSeam(other, m, me, o, atEnd);
     bool convex = (m.flags & (atEnd ? kFlagEndConvex : kFlagStartConvex)) != 0;
     bool soft = (m.flags & (atEnd ? kFlagEndSoft : kFlagStartSoft)) != 0;
+    if (!soft && !beyond && convex && other.d < dl - kRunSlack) {
+        // A short section across a convex corner that turns away from this side: its line passes nearer than
+        // the outline, through the slice, and describes no side here.
+        fxSetOwn(e, own);
+        return;
+    }
     e.atCorner = !soft;
     e.tm = atEnd ? m.trim.y : m.trim.x;
     if (!soft) {

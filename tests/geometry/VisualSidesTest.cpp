@@ -95,7 +95,8 @@ TEST_P(VisualSideCases, SidesAreTheOnesAViewerSees) {
             EXPECT_EQ(v.side[first], v.side[k]) << "primitive " << k;
             EXPECT_EQ(v.side[last], v.side[k]) << "primitive " << k;
             EXPECT_NEAR(v.offset[first], 0.0f, 1e-3f) << "primitive " << k;
-            EXPECT_NEAR(v.offset[last] + t.primitives[last].length, v.sideLength[k], 1e-2f) << "primitive " << k;
+            EXPECT_NEAR(v.offset[last] + t.primitives[last].length, v.sideLength[k], 1e-2f)
+                << "primitive " << k;
         }
     }
     EXPECT_EQ(mitre, !GetParam().allSmooth && GetParam().cornerRadius == 0.0f);

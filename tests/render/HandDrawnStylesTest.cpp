@@ -1,0 +1,434 @@
+// Every style on hand-drawn slices, drawn by the frame program under a real context and read back: a square
+// drawn with many points looks like the square, and on hand-drawn fixtures (a star, a sliver, a dense circle,
+// a jittered blob, a corner cut by a tiny side, a face) no pixel is lit brighter than the same style lights a
+// pixel at the same distance from a long straight side, so no stroke runs where no outline is.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geometry/GeometryRequest.h"
+#include "render/FramePass.h"
+#include "render/GlDraw.h"
+#include "render/OutlineGeometryGl.h"
+#include "render/StyleTable.h"
+#include "shell/FrameRecords.h"
+#include "tests/geometry/GeometryFixtures.h"
+#include "tests/render/GlTestContext.h"
+
+namespace fx {
+namespace {
+
+using Polygon = std::vector<Vec2>; // view px, y up
+
+// The look every case draws in: the styles' default sizes at a small target.
+constexpr float kSize = 10.0f;
+constexpr float kThickness = 1.0f;
+constexpr float kInset = 6.0f;
+constexpr float kCornerSize = 30.0f;
+constexpr float kEffectHeight = 40.0f;
+constexpr float kGlowSize = 6.0f;
+
+struct Pixels {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+    // The light of a pixel: its brightest colour channel (premultiplied, so coverage counts).
+    int light(int x, int y) const {
+        const uint8_t* p = at(x, y);
+        return std::max({p[0], p[1], p[2]});
+    }
+};
+
+// A rectangle with a point every `step` px along its sides (none between the corners when step is 0).
+Polygon rectDrawnWithPoints(float x0, float y0, float x1, float y1, float step) {
+    const Vec2 c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    Polygon poly;
+    for (int s = 0; s < 4; ++s) {
+        const Vec2 a = c[s], b = c[(s + 1) % 4];
+        const int n = step > 0.0f ? std::max(1, int(std::lround(length(b - a) / step))) : 1;
+        for (int i = 0; i < n; ++i) {
+            const float f = float(i) / float(n);
+            poly.push_back({a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f});
+        }
+    }
+    return poly;
+}
+
+class HandDrawnStyles : public GlTest {
+protected:
+    void SetUp() override {
+        GlTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(geo.initGl());
+        std::string log;
+        ASSERT_TRUE(buildFrameProgram(frame, &log)) << log;
+    }
+    void TearDown() override {
+        geo.releaseGl();
+        frame.release();
+        target.release();
+        GlTest::TearDown();
+    }
+
+    // Draws the rings (one slice each) in a style as the plugin does: the style's row of the table sets the
+    // period and the reaches of the geometry and the colour slots of the program.
+    Pixels render(const std::vector<Polygon>& rings, int style, int w, int h,
+                  float cornerSize = kCornerSize) {
+        std::vector<Slice> slices;
+        for (const Polygon& ring : rings) {
+            slices.push_back(test::sliceFromPoints(ring, float(h)));
+        }
+        auto set = test::setOf(std::move(slices), ++version);
+        set->compWidth = float(w);
+        set->compHeight = float(h);
+        const StyleInfo& info = kStyles[style];
+        GeometryRequest r;
+        r.viewWidth = w;
+        r.viewHeight = h;
+        StyleShapeValues shape;
+        shape.size = kSize;
+        shape.thickness = kThickness;
+        shape.inset = kInset;
+        shape.cornerSize = cornerSize;
+        shape.effectHeight = kEffectHeight;
+        shape.glowSize = kGlowSize;
+        applyStyleShape(r, {info.periodFactor, info.sizeReach, info.effectReach, info.cornerReach}, shape);
+        geo.refresh(r, set);
+        EXPECT_FALSE(geo.tables().units().primitives.empty());
+
+        const Rgba a = {0.0f, 0.9f, 1.0f, 1.0f}, b = {1.0f, 0.17f, 0.84f, 1.0f};
+        const ColorSlots slots = colorSlotsOf(info, 0, a, b);
+        FrameUniforms u;
+        u.view[0] = float(w);
+        u.view[1] = float(h);
+        const float styleRow[4] = {float(style), 0.0f, float(slots.gradientKind), 0.5f};
+        const float sizeRow[4] = {kSize, kThickness, kInset, cornerSize};
+        const float effectRow[4] = {kEffectHeight, 1.0f, 0.0f, 0.0f};
+        const float motionRow[4] = {0.25f, 1.0f, 0.0f, 0.0f};
+        const float outputRow[4] = {1.0f, 0.7f * kGlowSize, 1.0f, 1.0f};
+        std::copy(styleRow, styleRow + 4, u.style);
+        std::copy(sizeRow, sizeRow + 4, u.size);
+        std::copy(effectRow, effectRow + 4, u.effect);
+        std::copy(motionRow, motionRow + 4, u.motion);
+        std::copy(outputRow, outputRow + 4, u.output);
+        u.reveal[0] = 1.0f;
+        std::copy(&slots.rgb[0][0], &slots.rgb[0][0] + 9, &u.slots[0][0]);
+
+        EXPECT_TRUE(target.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
+        const int32_t viewport[4] = {0, 0, w, h};
+        bindOutput(target.framebuffer(), viewport);
+        clearTransparent();
+        enablePremultipliedBlending();
+        drawFramePass(frame, geo, u);
+        disableBlending();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        Pixels p;
+        p.w = w;
+        p.h = h;
+        p.rgba.resize(size_t(w) * size_t(h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        return p;
+    }
+
+    OutlineGeometryGl geo;
+    GlProgram frame;
+    GlRenderTarget target;
+    int32_t version = 0;
+};
+
+// A square whose sides were drawn with a point every 10 px (sections shorter than the glow's reach and the
+// corner size) draws as the square drawn with its four corners only, in every style: the same chamfers,
+// notches and corner marks, and the glow round its corners unbroken.
+TEST_F(HandDrawnStyles, SquareDrawnWithManyPointsLooksLikeTheSquare) {
+    constexpr int W = 160, H = 160;
+    const Polygon plain = rectDrawnWithPoints(30, 40, 130, 120, 0.0f);
+    const Polygon drawn = rectDrawnWithPoints(30, 40, 130, 120, 10.0f);
+    for (int style = 0; style < kStyleCount; ++style) {
+        SCOPED_TRACE(kStyles[style].name);
+        const Pixels a = render({plain}, style, W, H);
+        const Pixels b = render({drawn}, style, W, H);
+        int worst = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                for (int c = 0; c < 4; ++c) {
+                    worst = std::max(worst, std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])));
+                }
+            }
+        }
+        EXPECT_LE(worst, 2) << "the square drawn with many points differs from the square";
+    }
+}
+
+// The property test draws with a smaller corner size, so that on the small fixtures the corner features stay
+// near their corners. In the styles with corner features (chamfers, notches, brackets, corner marks) a pixel
+// inside within kCornerReach px of a corner that turns by kSharpTurn or more may be as bright as the style's
+// brightest corner feature: at a sharp tip those features sit at other depths than at a right angle.
+constexpr float kFixtureCornerSize = 12.0f;
+constexpr float kCornerReach = 4.0f * kFixtureCornerSize;
+constexpr float kSharpTurn = 0.5f; // rad
+// Bolts and flames swing about their lines by a random share of the effect height: their light may stand this
+// many px further in or out than on the straight side's few periods.
+constexpr float kEffectSwing = 0.25f * kEffectHeight;
+// Light above what the profile allows by this much (of 255) is a fault: rounding, antialiasing and the glow's
+// falloff over the 1 px buckets stay below it.
+constexpr int kTolerance = 16;
+
+bool isEffect(int style) {
+    return style == 1 || style == 2 || style == 3 || style == 4 || style == 16 || style == 17;
+}
+
+bool hasCornerFeatures(int style) {
+    for (int s : {5, 7, 8, 10, 11, 12, 13, 22, 23, 24, 25, 27}) {
+        if (style == s) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where a pixel lies against the outline as it really is: its signed distance (+ inside, even-odd over all
+// rings), whether its nearest point of the outline is a vertex (outside a convex corner, inside a concave
+// one: where a mitre may stand in for the distance), and its distance to the nearest sharp corner.
+struct Place {
+    float depth;
+    bool atVertex;
+    float toCorner;
+};
+
+float turnAt(Vec2 a, Vec2 b, Vec2 c) {
+    const Vec2 u = b - a, v = c - b;
+    return std::fabs(std::atan2(u.x * v.y - u.y * v.x, dot(u, v)));
+}
+
+Place placeOf(Vec2 p, const std::vector<Polygon>& rings) {
+    float best = 1e9f, bestSide = 1e9f, toCorner = 1e9f;
+    bool inside = false;
+    for (const Polygon& ring : rings) {
+        const size_t n = ring.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (turnAt(ring[(i + n - 1) % n], ring[i], ring[(i + 1) % n]) >= kSharpTurn) {
+                toCorner = std::min(toCorner, length(p - ring[i]));
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const Vec2 a = ring[i], b = ring[(i + 1) % n];
+            const Vec2 ab = b - a;
+            const float l2 = std::max(dot(ab, ab), 1e-8f);
+            const float t = dot(p - a, ab) / l2;
+            const float tc = std::clamp(t, 0.0f, 1.0f);
+            const float d = length(p - (a + ab * tc));
+            if (t > 0.0f && t < 1.0f) {
+                bestSide = std::min(bestSide, d);
+            }
+            best = std::min(best, d);
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x)) {
+                inside = !inside;
+            }
+        }
+    }
+    return {inside ? best : -best, bestSide > best + 0.25f, toCorner};
+}
+
+// The brightest light a style gives a pixel at each distance from a long straight side: per 1 px bucket of
+// depth, the maximum over every pixel of two rectangles, a large one and one at the fixtures' scale, whose
+// nearest outline point lies on a side (their dashes, bulbs and bolts at all their phases, and the corner
+// features a right angle carries inside it); and the brightest light inside near their corners.
+struct Profile {
+    static constexpr int kLo = -40, kHi = 100; // depth buckets held
+    std::vector<int> light = std::vector<int>(size_t(kHi - kLo), 0);
+    int cornerPeak = 0;
+    int at(float depth) const {
+        const int b = int(std::floor(depth)) - kLo;
+        return b < 0 || b >= kHi - kLo ? 0 : light[size_t(b)];
+    }
+    // The brightest over the depths between lo and hi.
+    int over(float lo, float hi) const {
+        int m = 0;
+        for (int b = int(std::floor(lo)); b <= int(std::floor(hi)); ++b) {
+            m = std::max(m, at(float(b)));
+        }
+        return m;
+    }
+};
+
+// A fault the test has found and that is not fixed yet: the fixture and style it shows on, and why.
+struct KnownFault {
+    const char* fixture;
+    int style;
+    const char* fault;
+};
+
+// Shapes (bulbs, bars, bolts, traces, strands) ride on a side's inset line wherever the side's line says
+// the pixel is at their depth, also where the slice is narrower than twice that depth: in a sliver they are
+// drawn beyond the far side, outside the slice. Dashes already stop where the outline is nearer.
+constexpr const char* kShapesBeyondTheFarSide =
+    "shapes ride on an inset line that does not exist where the slice is narrower than twice their depth";
+
+// At a tip sharper than a right angle the corner features (Tech's dot, Cyber Corners' strokes, Circuit's
+// chamfer) move out towards the tip, against the outline, and their light spills out of the slice.
+constexpr const char* kFeaturesAtSharpTips =
+    "corner features at a tip sharper than a right angle lie against the outline and spill out of the tip";
+// Each section draws the shapes of its pattern numbers in its own straight frame: on a curve of short
+// sections (a jittered blob, a chin) and where two sides meet at a sharp angle the shapes of neighbouring
+// frames overlap, their light adds up, and Marquee's bulbs scatter into radial wedges.
+constexpr const char* kShapesInSectionFrames =
+    "shapes drawn in each short section's own frame overlap where the frames meet and add their light";
+
+const KnownFault kKnownFaults[] = {
+    {"Star", 10, kFeaturesAtSharpTips},           {"Star", 12, kFeaturesAtSharpTips},
+    {"Star", 22, kFeaturesAtSharpTips},           {"Star", 14, kShapesInSectionFrames},
+    {"Star", 18, kShapesInSectionFrames},         {"JitteredBlob", 14, kShapesInSectionFrames},
+    {"JitteredBlob", 18, kShapesInSectionFrames}, {"Face", 19, kShapesInSectionFrames},
+    {"Sliver", 1, kShapesBeyondTheFarSide},       {"Sliver", 4, kShapesBeyondTheFarSide},
+    {"Sliver", 10, kShapesBeyondTheFarSide},      {"Sliver", 12, kShapesBeyondTheFarSide},
+    {"Sliver", 14, kShapesBeyondTheFarSide},      {"Sliver", 16, kShapesBeyondTheFarSide},
+    {"Sliver", 18, kShapesBeyondTheFarSide},      {"Sliver", 19, kShapesBeyondTheFarSide},
+    {"Sliver", 20, kShapesBeyondTheFarSide},
+};
+
+const char* knownFault(const std::string& fixture, int style) {
+    for (const KnownFault& k : kKnownFaults) {
+        if (fixture == k.fixture && style == k.style) {
+            return k.fault;
+        }
+    }
+    return nullptr;
+}
+
+struct Fixture {
+    const char* name;
+    std::vector<Polygon> rings;
+};
+
+// A face outline from a show: many nearly straight joints, convex and concave, and a sharp notch.
+const Polygon kFace = {{47.35f, 10.03f},   {43.63f, 12.31f},   {30.12f, 35.44f},   {16.49f, 73.97f},
+                       {7.03f, 99.60f},    {8.66f, 112.42f},   {9.60f, 150.84f},   {16.49f, 149.38f},
+                       {26.62f, 149.38f},  {56.17f, 149.80f},  {102.01f, 150.71f}, {135.71f, 151.32f},
+                       {145.73f, 151.01f}, {149.98f, 153.14f}, {149.78f, 97.38f},  {148.87f, 95.76f},
+                       {126.20f, 29.27f},  {115.27f, 16.11f},  {111.12f, 13.08f},  {110.72f, 14.19f},
+                       {93.82f, 4.68f},    {65.99f, 4.78f},    {56.17f, 9.23f},    {49.59f, 10.55f}};
+
+// Hand-drawn slices at their own scale, in a 160 x 160 view.
+const Fixture kFixtures[] = {
+    {"Star", {test::starPoints(80, 80, 25, 65, 10)}},
+    {"Sliver", {{{15, 70}, {148, 80}, {15, 76}}}},
+    {"DenseCircle", {test::circlePoints(80, 80, 55, 200)}},
+    {"JitteredBlob", {test::circlePoints(80, 80, 55, 60, 1.5f)}},
+    {"CutCorner", {{{30, 30}, {130, 30}, {130, 128}, {128, 130}, {30, 130}}}},
+    {"SquareDrawnWithPoints", {rectDrawnWithPoints(30, 40, 130, 120, 10.0f)}},
+    {"Face", {kFace}},
+};
+
+void PrintTo(const Fixture& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class HandDrawnFixtures : public HandDrawnStyles, public testing::WithParamInterface<Fixture> {
+protected:
+    // The profile of a style, from a 200 px square in a 256 x 256 view and a 100 x 80 rectangle in a 160 x
+    // 160 one; kept for the other fixtures.
+    const Profile& profileOf(int style) {
+        static std::map<int, Profile> profiles;
+        auto found = profiles.find(style);
+        if (found != profiles.end()) {
+            return found->second;
+        }
+        Profile profile;
+        for (int size : {256, 160}) {
+            const std::vector<Polygon> rect = {size == 256 ? rectDrawnWithPoints(28, 28, 228, 228, 0.0f)
+                                                           : rectDrawnWithPoints(30, 40, 130, 120, 0.0f)};
+            const Pixels px = render(rect, style, size, size, kFixtureCornerSize);
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    const Place place = placeOf({float(x) + 0.5f, float(y) + 0.5f}, rect);
+                    if (place.depth > 0.0f && place.toCorner <= kCornerReach) {
+                        profile.cornerPeak = std::max(profile.cornerPeak, px.light(x, y));
+                    }
+                    const int b = int(std::floor(place.depth)) - Profile::kLo;
+                    if (!place.atVertex && b >= 0 && b < Profile::kHi - Profile::kLo) {
+                        profile.light[size_t(b)] = std::max(profile.light[size_t(b)], px.light(x, y));
+                    }
+                }
+            }
+        }
+        return profiles.emplace(style, profile).first->second;
+    }
+};
+
+// No stroke where no outline is: every pixel of a hand-drawn fixture is at most as bright as the same style
+// lights a pixel at the same distance from a long straight side. Where the nearest point of the outline is a
+// vertex, a mitre may stand in for the distance down to a quarter of it (the mitre limit); inside a corner
+// zone the corner features may shine; bolts and flames may swing by their random share of the effect
+// height. A stroke across the slice, a tube down a sliver, a spike past the mitre limit or a pattern beyond
+// the far side of a narrow slice is brighter than all of that.
+TEST_P(HandDrawnFixtures, NoPixelBrighterThanAtTheSameDistanceFromAStraightSide) {
+    constexpr int W = 160, H = 160;
+    const Fixture& fixture = GetParam();
+    std::vector<Place> places(size_t(W) * H);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            places[size_t(y) * W + size_t(x)] = placeOf({float(x) + 0.5f, float(y) + 0.5f}, fixture.rings);
+        }
+    }
+    for (int style = 0; style < kStyleCount; ++style) {
+        SCOPED_TRACE(kStyles[style].name);
+        const Profile& profile = profileOf(style);
+        const Pixels px = render(fixture.rings, style, W, H, kFixtureCornerSize);
+        const float swing = isEffect(style) ? kEffectSwing : 0.0f;
+        int bad = 0, worst = 0, wx = 0, wy = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const Place& place = places[size_t(y) * W + size_t(x)];
+                const float r = place.depth;
+                int allowed = profile.over(r - 1.0f - swing, r + 1.0f + swing);
+                if (place.atVertex) {
+                    allowed =
+                        std::max(allowed, r < 0.0f ? profile.over(r - 1.0f - swing, r / 4.0f + 1.0f + swing)
+                                                   : profile.over(r / 4.0f - 1.0f - swing, r + 1.0f + swing));
+                }
+                if (hasCornerFeatures(style) && r > 0.0f && place.toCorner <= kCornerReach) {
+                    allowed = std::max(allowed, profile.cornerPeak);
+                }
+                const int excess = px.light(x, y) - allowed;
+                if (excess > kTolerance) {
+                    ++bad;
+                    if (excess > worst) {
+                        worst = excess;
+                        wx = x;
+                        wy = y;
+                    }
+                }
+            }
+        }
+        if (const char* fault = knownFault(fixture.name, style)) {
+            // A known fault: it must still show, or it is fixed and leaves the table.
+            std::printf("[ KNOWN    ] %s in \"%s\": %s\n", fixture.name, kStyles[style].name, fault);
+            EXPECT_GT(bad, 0) << "no longer shows: " << fault;
+            continue;
+        }
+        EXPECT_EQ(bad, 0) << bad
+                          << " pixels lit brighter than at their distance from a straight side, the worst by "
+                          << worst << " at " << wx << "," << wy << " (depth "
+                          << places[size_t(wy) * W + size_t(wx)].depth << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, HandDrawnFixtures, testing::ValuesIn(kFixtures),
+                         [](const testing::TestParamInfo<Fixture>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace fx
