@@ -176,7 +176,9 @@ BENCHMARK(BM_Frame)
 namespace {
 
 // The frame pass alone on the 16-cell grid, to see where its time goes: the quads with a flat colour, the
-// quads with the ownership query only, then the frame programs of "Dashed Neon" and "Cyber HUD".
+// quads with the ownership query only, a style's own frame program (what the plugin draws once it is built),
+// and the program of every style drawing that style (what it draws until then).
+enum Part { kFlat, kQuery, kOwnProgram, kEveryStyleProgram };
 const char* const kFlatBody = "out vec4 oCol;\nvoid main() { oCol = vec4(0.01); }\n";
 const char* const kQueryBody =
     "out vec4 oCol;\nvoid main() { FxEdge e; if (!fxEdge(e)) { discard; } oCol = vec4(0.01 * e.d); }\n";
@@ -188,20 +190,19 @@ void BM_FramePassParts(benchmark::State& state) {
         return;
     }
     const int variant = int(state.range(0));
+    const int style = int(state.range(1));
     fx::OutlineGeometryGl geo;
     fx::GlProgram program;
     fx::GlRenderTarget target;
     std::string log;
     bool built = false;
-    if (variant == 0) {
+    if (variant == kFlat) {
         built = fx::buildProgram(program, kFlatBody, fx::shaders::program::frameVertex, &log);
-    } else if (variant == 1) {
+    } else if (variant == kQuery) {
         const std::string body = std::string(fx::shaders::EdgeLayout) + fx::shaders::outlineQuery + kQueryBody;
         built = fx::buildProgram(program, body.c_str(), fx::shaders::program::frameVertex, &log);
-    }
-    const int style = variant == 3 ? 27 : 0;
-    if (variant >= 2) {
-        built = fx::buildFrameProgram(program, &log, style); // the style's own program, as the plugin draws
+    } else {
+        built = fx::buildFrameProgram(program, &log, variant == kOwnProgram ? style : -1);
     }
     fx::GeometryRequest req;
     req.viewWidth = kWidth;
@@ -229,14 +230,14 @@ void BM_FramePassParts(benchmark::State& state) {
         const int32_t viewport[4] = {0, 0, kWidth, kHeight};
         for (int warm = 0; warm < 2; ++warm) { // the driver compiles the shader on its first draw
             fx::bindOutput(target.framebuffer(), viewport);
-            variant >= 2 ? fx::drawFramePass(program, geo, u) : (void)0;
+            variant >= kOwnProgram ? fx::drawFramePass(program, geo, u) : (void)0;
             glFinish();
         }
         for (auto _ : state) {
             fx::bindOutput(target.framebuffer(), viewport);
             fx::clearTransparent();
             fx::enablePremultipliedBlending();
-            if (variant >= 2) {
+            if (variant >= kOwnProgram) {
                 fx::drawFramePass(program, geo, u);
             } else {
                 glUseProgram(program.id());
@@ -254,7 +255,20 @@ void BM_FramePassParts(benchmark::State& state) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-BENCHMARK(BM_FramePassParts)->ArgName("part")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FramePassParts)
+    ->ArgNames({"part", "style"})
+    ->Args({kFlat, 0})
+    ->Args({kQuery, 0})
+    ->ArgsProduct({{kOwnProgram, kEveryStyleProgram}, {0, 27}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Every style's own program beside the program of every style, for the heavy-load guard's cost table.
+BENCHMARK(BM_FramePassParts)
+    ->ArgNames({"part", "style"})
+    ->ArgsProduct({{kOwnProgram, kEveryStyleProgram}, benchmark::CreateDenseRange(1, 26, 1)})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
