@@ -1,7 +1,7 @@
 // Frame cost through the real plugin at 1920 x 1080 under the headless host (llvmpipe without a GPU):
-// 16 grid cells and a real show preset, in every style, beside the plugin's pass-through copy of the same
-// input in the same run. Reports each case's frame time as a ratio to the copy, and the outline quads'
-// area per frame (the pixels the frame pass's fragments cover).
+// 16 grid cells and a real show preset (with sharp and with rounded corners), in every style, beside the
+// plugin's pass-through copy of the same input in the same run. Reports each case's frame time as a ratio to the
+// copy, and the outline quads' area per frame (the pixels the frame pass's fragments cover).
 #include "geometry/GeometryRequest.h"
 #include "geometry/OutlineGeometry.h"
 #include "render/OutlineGeometryGl.h"
@@ -74,7 +74,7 @@ Rig& rig() {
     return r;
 }
 
-enum Case { kCopy, kGrid, kShowPreset };
+enum Case { kCopy, kGrid, kShowPreset, kShowRounded }; // the show with "Corner Radius" 12
 
 double copySeconds = 0.0; // the pass-through copy's time per frame, measured first
 
@@ -95,8 +95,9 @@ double quadAreaOf(Case c, int style) {
         fx::readPreset(text.str(), *set);
     }
     const fx::StyleInfo& s = fx::kStyles[style];
-    fx::applyStyleShape(r, {s.periodFactor, s.sizeReach, s.effectReach, s.cornerReach},
-                        fx::StyleShapeValues{});
+    fx::StyleShapeValues values;
+    values.cornerRadius = c == kShowRounded ? 12.0f : 0.0f;
+    fx::applyStyleShape(r, {s.periodFactor, s.sizeReach, s.effectReach, s.cornerReach}, values);
     fx::OutlineGeometry geo;
     geo.refreshTables(r, set.get());
     return geo.quadArea();
@@ -110,7 +111,8 @@ void BM_Frame(benchmark::State& state) {
     }
     const Case c = Case(state.range(0));
     const int style = int(state.range(1));
-    if (c == kShowPreset && !std::ifstream(kShow).good()) {
+    const bool show = c == kShowPreset || c == kShowRounded;
+    if (show && !std::ifstream(kShow).good()) {
         state.SkipWithError("the real presets are not beside the checkout");
         return;
     }
@@ -119,7 +121,8 @@ void BM_Frame(benchmark::State& state) {
     r.set("Slices", c == kGrid ? 1.0f : 0.0f);
     r.set("Grid Columns", 4.0f);
     r.set("Grid Rows", 4.0f);
-    if (c == kShowPreset) {
+    r.set("Corner Radius", c == kShowRounded ? 12.0f : 0.0f);
+    if (show) {
         r.plugin.setText(r.instance, r.index.at("Preset File"), kShow.c_str());
         // The slice loader reads the file on its own thread; give it time before measuring.
         for (int i = 0; i < 30; ++i) {
@@ -148,10 +151,10 @@ void BM_Frame(benchmark::State& state) {
     }
 }
 
-// The copy first, then every style on the grid and on the show preset.
+// The copy first, then every style on the grid, on the show preset and on the show with rounded corners.
 void everyStyle(benchmark::internal::Benchmark* b) {
     b->Args({kCopy, 0});
-    for (int c : {kGrid, kShowPreset}) {
+    for (int c : {kGrid, kShowPreset, kShowRounded}) {
         for (int style = 0; style < fx::kStyleCount; ++style) {
             b->Args({c, style});
         }

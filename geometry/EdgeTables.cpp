@@ -259,6 +259,7 @@ void buildEdgeTables(const UnitTables& units, float reachIn, float reachOut, con
     t.boxes.resize(count);
     t.gridTable.assign(size_t(kGridTableFloats), 0.0f);
     t.neighbours.assign(count * kMaxNeighbours, -1);
+    t.neighbourGaps.assign(count * kMaxNeighbours, 0.0f);
     t.neighbourCount.assign(count, 0);
     t.cells.clear();
     t.list.clear();
@@ -311,6 +312,7 @@ void buildEdgeTables(const UnitTables& units, float reachIn, float reachOut, con
                 keepNearest(list);
                 for (size_t m = 0; m < list.size(); ++m) {
                     t.neighbours[k * kMaxNeighbours + m] = list[m].index;
+                    t.neighbourGaps[k * kMaxNeighbours + m] = float(list[m].gap);
                 }
                 t.neighbourCount[k] = int32_t(list.size());
             }

@@ -355,9 +355,19 @@ TEST(EdgeTexture, PrimitiveTexels) {
         for (int i = 28; i < 32; ++i) {
             EXPECT_EQ(t[i], 0.0f) << i;
         }
+        // Neighbours: index and gap code (half px, rounded down), in order of the gap.
         const int count = geo.edges().neighbourCount[k];
+        float previousCode = 0.0f;
         for (int m = 0; m < 32; ++m) {
-            EXPECT_EQ(t[32 + m], m < count ? float(geo.edges().neighbours[k * 32 + size_t(m)]) : -1.0f) << m;
+            if (m >= count) {
+                EXPECT_EQ(t[32 + m], -1.0f) << m;
+                continue;
+            }
+            const size_t slot = k * 32 + size_t(m);
+            const float code = t[32 + m] - 2048.0f * float(geo.edges().neighbours[slot]);
+            EXPECT_EQ(code, std::floor(2.0f * geo.edges().neighbourGaps[slot])) << m;
+            EXPECT_GE(code, previousCode) << m;
+            previousCode = code;
         }
     }
     // Texels past the last primitive stay zero.
