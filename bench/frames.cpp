@@ -1,7 +1,7 @@
 // Frame cost through the real plugin at 1920 x 1080 under the headless host (llvmpipe without a GPU):
-// 16 grid cells and a real show preset, in every style, beside the plugin's pass-through copy of the same
-// input in the same run. Reports each case's frame time as a ratio to the copy, and the outline quads'
-// area per frame (the pixels the frame pass's fragments cover).
+// 16 grid cells and a real show preset (with sharp and with rounded corners), in every style, beside the
+// plugin's pass-through copy of the same input in the same run. Reports each case's frame time as a ratio to the
+// copy, and the outline quads' area per frame (the pixels the frame pass's fragments cover).
 #include "geometry/GeometryRequest.h"
 #include "geometry/OutlineGeometry.h"
 #include "render/OutlineGeometryGl.h"
@@ -74,7 +74,7 @@ Rig& rig() {
     return r;
 }
 
-enum Case { kCopy, kGrid, kShowPreset };
+enum Case { kCopy, kGrid, kShowPreset, kShowRounded }; // the show with "Corner Radius" 12
 
 double copySeconds = 0.0; // the pass-through copy's time per frame, measured first
 
@@ -95,8 +95,9 @@ double quadAreaOf(Case c, int style) {
         fx::readPreset(text.str(), *set);
     }
     const fx::StyleInfo& s = fx::kStyles[style];
-    fx::applyStyleShape(r, {s.periodFactor, s.sizeReach, s.effectReach, s.cornerReach},
-                        fx::StyleShapeValues{});
+    fx::StyleShapeValues values;
+    values.cornerRadius = c == kShowRounded ? 12.0f : 0.0f;
+    fx::applyStyleShape(r, {s.periodFactor, s.sizeReach, s.effectReach, s.cornerReach}, values);
     fx::OutlineGeometry geo;
     geo.refreshTables(r, set.get());
     return geo.quadArea();
@@ -110,7 +111,8 @@ void BM_Frame(benchmark::State& state) {
     }
     const Case c = Case(state.range(0));
     const int style = int(state.range(1));
-    if (c == kShowPreset && !std::ifstream(kShow).good()) {
+    const bool show = c == kShowPreset || c == kShowRounded;
+    if (show && !std::ifstream(kShow).good()) {
         state.SkipWithError("the real presets are not beside the checkout");
         return;
     }
@@ -119,7 +121,8 @@ void BM_Frame(benchmark::State& state) {
     r.set("Slices", c == kGrid ? 1.0f : 0.0f);
     r.set("Grid Columns", 4.0f);
     r.set("Grid Rows", 4.0f);
-    if (c == kShowPreset) {
+    r.set("Corner Radius", c == kShowRounded ? 12.0f : 0.0f);
+    if (show) {
         r.plugin.setText(r.instance, r.index.at("Preset File"), kShow.c_str());
         // The slice loader reads the file on its own thread; give it time before measuring.
         for (int i = 0; i < 30; ++i) {
@@ -148,10 +151,10 @@ void BM_Frame(benchmark::State& state) {
     }
 }
 
-// The copy first, then every style on the grid and on the show preset.
+// The copy first, then every style on the grid, on the show preset and on the show with rounded corners.
 void everyStyle(benchmark::internal::Benchmark* b) {
     b->Args({kCopy, 0});
-    for (int c : {kGrid, kShowPreset}) {
+    for (int c : {kGrid, kShowPreset, kShowRounded}) {
         for (int style = 0; style < fx::kStyleCount; ++style) {
             b->Args({c, style});
         }
@@ -176,7 +179,9 @@ BENCHMARK(BM_Frame)
 namespace {
 
 // The frame pass alone on the 16-cell grid, to see where its time goes: the quads with a flat colour, the
-// quads with the ownership query only, then the frame programs of "Dashed Neon" and "Cyber HUD".
+// quads with the ownership query only, a style's own frame program (what the plugin draws once it is built),
+// and the program of every style drawing that style (what it draws until then).
+enum Part { kFlat, kQuery, kOwnProgram, kEveryStyleProgram };
 const char* const kFlatBody = "out vec4 oCol;\nvoid main() { oCol = vec4(0.01); }\n";
 const char* const kQueryBody =
     "out vec4 oCol;\nvoid main() { FxEdge e; if (!fxEdge(e)) { discard; } oCol = vec4(0.01 * e.d); }\n";
@@ -188,20 +193,19 @@ void BM_FramePassParts(benchmark::State& state) {
         return;
     }
     const int variant = int(state.range(0));
+    const int style = int(state.range(1));
     fx::OutlineGeometryGl geo;
     fx::GlProgram program;
     fx::GlRenderTarget target;
     std::string log;
     bool built = false;
-    if (variant == 0) {
+    if (variant == kFlat) {
         built = fx::buildProgram(program, kFlatBody, fx::shaders::program::frameVertex, &log);
-    } else if (variant == 1) {
+    } else if (variant == kQuery) {
         const std::string body = std::string(fx::shaders::EdgeLayout) + fx::shaders::outlineQuery + kQueryBody;
         built = fx::buildProgram(program, body.c_str(), fx::shaders::program::frameVertex, &log);
-    }
-    const int style = variant == 3 ? 27 : 0;
-    if (variant >= 2) {
-        built = fx::buildFrameProgram(program, &log, style); // the style's own program, as the plugin draws
+    } else {
+        built = fx::buildFrameProgram(program, &log, variant == kOwnProgram ? style : -1);
     }
     fx::GeometryRequest req;
     req.viewWidth = kWidth;
@@ -229,14 +233,14 @@ void BM_FramePassParts(benchmark::State& state) {
         const int32_t viewport[4] = {0, 0, kWidth, kHeight};
         for (int warm = 0; warm < 2; ++warm) { // the driver compiles the shader on its first draw
             fx::bindOutput(target.framebuffer(), viewport);
-            variant >= 2 ? fx::drawFramePass(program, geo, u) : (void)0;
+            variant >= kOwnProgram ? fx::drawFramePass(program, geo, u) : (void)0;
             glFinish();
         }
         for (auto _ : state) {
             fx::bindOutput(target.framebuffer(), viewport);
             fx::clearTransparent();
             fx::enablePremultipliedBlending();
-            if (variant >= 2) {
+            if (variant >= kOwnProgram) {
                 fx::drawFramePass(program, geo, u);
             } else {
                 glUseProgram(program.id());
@@ -254,7 +258,20 @@ void BM_FramePassParts(benchmark::State& state) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-BENCHMARK(BM_FramePassParts)->ArgName("part")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FramePassParts)
+    ->ArgNames({"part", "style"})
+    ->Args({kFlat, 0})
+    ->Args({kQuery, 0})
+    ->ArgsProduct({{kOwnProgram, kEveryStyleProgram}, {0, 27}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Every style's own program beside the program of every style, for the heavy-load guard's cost table.
+BENCHMARK(BM_FramePassParts)
+    ->ArgNames({"part", "style"})
+    ->ArgsProduct({{kOwnProgram, kEveryStyleProgram}, benchmark::CreateDenseRange(1, 26, 1)})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -19,7 +19,13 @@ const int kEdgeSide = 6;       // px from the visual side's start, its length (0
                                // its mitre trims at start and end
 const int kEdgeOwnTexels = 7;  // texels kEdgeEnds to kEdgeSide: what the fragments of a primitive's own quad
                                // read of it (the vertex shader hands them over)
-const int kEdgeNeighbours = 8; // neighbour indices, four to a texel, nearest first, -1 beyond the count
+const int kEdgeNeighbours = 8; // neighbour entries, four to a texel, nearest first, -1 beyond the count
+
+// A neighbour entry is index * kNeighbourGapSteps + gap code: the gap code is a lower bound of the distance
+// between the two primitives in 1 / kNeighbourGapPerPx px, at most kNeighbourGapSteps - 1. The largest entry
+// (8191 * 2048 + 2047) is a float integer still.
+const int kNeighbourGapSteps = 2048;
+const int kNeighbourGapPerPx = 2;
 
 // Flags (kEdgeLinks z): convexity of the corner at either end; a corner arc at either end (a smooth join);
 // a soft join at either end (two straight sections inside a visual side, drawn round, no corner feature).

@@ -19,6 +19,11 @@ constexpr float kQuadPad = 1.5f;
 constexpr float kMaxMitre = 2.5f;
 // A primitive never reaches further inside than half its unit's smaller size plus this (px).
 constexpr float kInsideSlack = 2.0f;
+// Arcs of a wider sweep keep their box: the corners of their wedge would run far out.
+constexpr float kMaxWedgeSweep = 2.4f;
+// Joins whose directions differ by less than this (sine of the angle) are tangent: the wedge of an arc is
+// its whole share of the pixels only where both its joins are.
+constexpr float kTangentJoin = 0.005f;
 // Rounding room (px) on a primitive's search radius.
 constexpr float kSearchSlack = 2.0f;
 // The quick box test of the neighbour search is widened by this much more (px): it may let through
@@ -133,6 +138,34 @@ void keepNearest(std::vector<Candidate>& list) {
     list.resize(keep);
 }
 
+Vec2 unitVector(Vec2 v) {
+    const float l = length(v);
+    return l > 0.0f ? v * (1.0f / l) : Vec2{1.0f, 0.0f};
+}
+
+// The direction of travel of a primitive at its start or its end.
+Vec2 directionAt(const OutlinePrimitive& p, bool atEnd) {
+    if (!p.isArc) {
+        return unitVector(p.b - p.a);
+    }
+    const Vec2 u = unitVector((atEnd ? p.b : p.a) - p.centre);
+    return Vec2{-u.y, u.x} * p.sign;
+}
+
+bool tangentJoin(Vec2 in, Vec2 out) {
+    return dot(in, out) > 0.0f && std::fabs(cross(in, out)) < kTangentJoin;
+}
+
+double quadArea(const Vec2 c[4]) {
+    // The strip's two triangles form the convex quad c0, c1, c3, c2.
+    const Vec2 ring[4] = {c[0], c[1], c[3], c[2]};
+    double twice = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        twice += double(cross(ring[i], ring[(i + 1) % 4]));
+    }
+    return 0.5 * std::fabs(twice);
+}
+
 void writeInstance(const OutlinePrimitive& p, int32_t index, const LocalBox& box, float* out) {
     const float c = std::max(chordLength(p), 0.0001f);
     out[0] = p.a.x;
@@ -146,7 +179,7 @@ void writeInstance(const OutlinePrimitive& p, int32_t index, const LocalBox& box
     out[8] = -box.umin;
     out[9] = box.umax - c;
     out[10] = -box.vmin - p.bulge;
-    out[11] = 0.0f;
+    out[11] = 0.0f; // the pad of an arc drawn over its wedge; 0: the box
 }
 
 struct QuadReach {
@@ -168,6 +201,26 @@ QuadReach quadReach(const OutlinePrimitive& p, const OutlineUnit& unit, float re
 }
 
 } // namespace
+
+bool arcWedge(const OutlinePrimitive& p, float inward, float outward, float pad, Vec2 corners[4]) {
+    if (!p.isArc || !(p.radius > 0.0f) || !(p.length / p.radius <= kMaxWedgeSweep)) {
+        return false;
+    }
+    const Vec2 ua = unitVector(p.a - p.centre);
+    const Vec2 ub = unitVector(p.b - p.centre);
+    const Vec2 m = unitVector(ua + ub);
+    const float ch = dot(ua, m);
+    const float sh = std::fabs(cross(ua, m));
+    const float tIn = std::max(p.radius - inward, 0.0f);
+    const float tOut = (p.radius + outward + pad * sh) / ch;
+    for (int v = 0; v < 4; ++v) {
+        const bool atEnd = (v & 1) != 0;
+        const Vec2 u = atEnd ? ub : ua;
+        const Vec2 n = Vec2{-u.y, u.x} * (atEnd ? p.sign : -p.sign); // away from the wedge
+        corners[v] = p.centre + n * pad + u * ((v & 2) != 0 ? tOut : tIn);
+    }
+    return true;
+}
 
 float quantiseReach(float reach) {
     const float r = reach > kMinReach ? reach : kMinReach;
@@ -206,6 +259,7 @@ void buildEdgeTables(const UnitTables& units, float reachIn, float reachOut, con
     t.boxes.resize(count);
     t.gridTable.assign(size_t(kGridTableFloats), 0.0f);
     t.neighbours.assign(count * kMaxNeighbours, -1);
+    t.neighbourGaps.assign(count * kMaxNeighbours, 0.0f);
     t.neighbourCount.assign(count, 0);
     t.cells.clear();
     t.list.clear();
@@ -258,6 +312,7 @@ void buildEdgeTables(const UnitTables& units, float reachIn, float reachOut, con
                 keepNearest(list);
                 for (size_t m = 0; m < list.size(); ++m) {
                     t.neighbours[k * kMaxNeighbours + m] = list[m].index;
+                    t.neighbourGaps[k * kMaxNeighbours + m] = float(list[m].gap);
                 }
                 t.neighbourCount[k] = int32_t(list.size());
             }
@@ -267,9 +322,25 @@ void buildEdgeTables(const UnitTables& units, float reachIn, float reachOut, con
 
     t.instances.resize(count * kInstanceFloats);
     for (size_t k = 0; k < count; ++k) {
+        const OutlinePrimitive& p = prims[k];
         const LocalBox& b = t.boxes[k];
-        t.quadArea += double(std::max(b.umax - b.umin, 0.0f)) * double(std::max(b.vmax - b.vmin, 0.0f));
-        writeInstance(prims[k], int32_t(k), b, &t.instances[k * kInstanceFloats]);
+        float* instance = &t.instances[k * kInstanceFloats];
+        writeInstance(p, int32_t(k), b, instance);
+        double area = double(std::max(b.umax - b.umin, 0.0f)) * double(std::max(b.vmax - b.vmin, 0.0f));
+        // An arc between tangent joins in a unit without a cell grid (whose cells shrink the boxes) draws over
+        // its wedge when that is the smaller quad: most pixels of its box belong to its neighbours.
+        Vec2 wedge[4];
+        const bool gridded = t.gridTable[size_t(kGridRecordFloats) * size_t(p.unit) + 2] > 0.0f;
+        const float inside = b.vmax - p.bulge;
+        const float outside = -b.vmin - p.bulge;
+        if (p.isArc && !gridded && tangentJoin(directionAt(prims[size_t(p.prev)], true), directionAt(p, false)) &&
+            tangentJoin(directionAt(p, true), directionAt(prims[size_t(p.next)], false)) &&
+            arcWedge(p, p.sign > 0.0f ? inside : outside, p.sign > 0.0f ? outside : inside, kQuadPad, wedge) &&
+            quadArea(wedge) < area) {
+            instance[11] = kQuadPad;
+            area = quadArea(wedge);
+        }
+        t.quadArea += area;
     }
 }
 

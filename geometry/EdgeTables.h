@@ -29,6 +29,12 @@ std::pair<float, float> cornerExtents(const OutlinePrimitive& p, float inner, fl
 // The quad a primitive starts with, before a cell grid shrinks it.
 LocalBox initialBox(const OutlinePrimitive& p, const OutlineUnit& unit, float reachIn, float reachOut);
 
+// The quad of an arc drawn over the wedge its pixels lie in: between the radii through its ends, each moved
+// `pad` px outwards, from `inward` px towards its centre (at most to the centre) to `outward` px away from
+// its circle. Corners in the vertex shader's strip order: start inner, end inner, start outer, end outer.
+// False for an arc whose sweep is too wide for a wedge to be smaller than its box.
+bool arcWedge(const OutlinePrimitive& p, float inward, float outward, float pad, Vec2 corners[4]);
+
 // Quads, neighbour lists, cell grids, instance records and quad area for the given quantised reaches inside
 // and outside the outlines; reachOut is also every quad's reach outside. A raised stop ends the build at its
 // next unit or grid row: the tables it gives then are incomplete, to be dropped.

@@ -20,6 +20,17 @@ constexpr double kMinFold = 2.0;
 constexpr double kMaxFold = 12.0;
 
 // Writes the four fields of texel `slot` of a primitive whose texels start at t.
+// A neighbour slot as the texture holds it: the index and the gap code (rounded down, so a lower bound
+// still); -1 for an empty slot.
+float neighbourEntry(int32_t index, float gap) {
+    if (index < 0) {
+        return -1.0f;
+    }
+    const float code = std::min(std::floor(std::max(gap, 0.0f) * float(kNeighbourGapPerPx)),
+                                float(kNeighbourGapSteps - 1));
+    return float(index) * float(kNeighbourGapSteps) + code;
+}
+
 void put(float* t, int slot, float x, float y, float z, float w) {
     float* texel = t + 4 * slot;
     texel[0] = x;
@@ -78,7 +89,8 @@ EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, f
             float(sides.acrossEnd[k]));
         put(t, kEdgeSide, sides.offset[k], sides.sideLength[k], sides.tanStart[k], sides.tanEnd[k]);
         for (int m = 0; m < kMaxNeighbours; ++m) {
-            t[kEdgeNeighbours * 4 + m] = float(edges.neighbours[k * kMaxNeighbours + size_t(m)]);
+            const size_t slot = k * kMaxNeighbours + size_t(m);
+            t[kEdgeNeighbours * 4 + m] = neighbourEntry(edges.neighbours[slot], edges.neighbourGaps[slot]);
         }
     }
     return tex;

@@ -26,6 +26,8 @@ struct LocalBox {
 struct OwnerTables {
     std::vector<LocalBox> boxes;     // one per primitive
     std::vector<int32_t> neighbours; // kMaxNeighbours slots per primitive, nearest first, -1 beyond the count
+    std::vector<float> neighbourGaps;    // beside each neighbour slot: a lower bound (px) of the distance between
+                                         // the two primitives, the order of the list
     std::vector<int32_t> neighbourCount; // one per primitive; 0 for a primitive of a unit with a cell grid
     std::vector<float> gridTable; // kGridRecordFloats per unit; all zero for a unit without a cell grid
     std::vector<float> cells;     // (first entry, entry count) per cell

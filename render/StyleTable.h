@@ -15,7 +15,8 @@ struct StyleInfo {
     float effectReach;    // ... per unit of effect reach
     float cornerReach;    // ... per "Corner Size"
     int32_t markKind;     // default centre mark: 0 none, 1 ring
-    float fillCost;       // relative fragment cost, for the heavy-load guard
+    float fillCost;       // relative fragment cost, for the heavy-load guard: drawn by the program of every style
+    float ownFillCost;    // ... drawn by the style's own program, on the same scale (bench: BM_FramePassParts)
 };
 
 constexpr int kStyleCount = 28;

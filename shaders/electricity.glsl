@@ -54,10 +54,17 @@ float boltSide(vec4 kp, vec3 kc, vec2 rng, float d, float N, float base, float a
         ya = yb;
     }
     float yRight = ya; // vertex i0 + 3
+    // A segment further along is at least its distance along the line away, and at least as far across as
+    // the pixel lies beyond the band every vertex stays in (|boltY| <= 1.15 amp).
+    float across = max(abs(q.y) - 1.15 * abs(amp), 0.0);
+    float across2 = across * across;
+    float best2 = best * best;
     for (int j = 3; j <= 14; ++j) {
         float fj = float(j);
-        bool right = fj * sp - q.x < best;        // segment i0 + j .. i0 + j + 1
-        bool left = q.x + (fj - 1.0) * sp < best; // segment i0 - j .. i0 - j + 1
+        float dr = fj * sp - q.x;         // segment i0 + j .. i0 + j + 1
+        float dl = q.x + (fj - 1.0) * sp; // segment i0 - j .. i0 - j + 1
+        bool right = dr * dr + across2 < best2;
+        bool left = dl * dl + across2 < best2;
         if (!right && !left) {
             break;
         }
@@ -66,6 +73,7 @@ float boltSide(vec4 kp, vec3 kc, vec2 rng, float d, float N, float base, float a
             float yb = boltY(i + 1.0, per, tq, seed, amp) * boltTaper(i + 1.0, m, rng, pp, tl);
             if (i >= lo && i + 1.0 <= hi) {
                 best = min(best, sdSeg(q, vec2(fj * sp, yRight), vec2((fj + 1.0) * sp, yb)));
+                best2 = best * best;
             }
             yRight = yb;
         }
@@ -74,6 +82,7 @@ float boltSide(vec4 kp, vec3 kc, vec2 rng, float d, float N, float base, float a
             float ya2 = boltY(i, per, tq, seed, amp) * boltTaper(i, m, rng, pp, tl);
             if (i >= lo && i + 1.0 <= hi) {
                 best = min(best, sdSeg(q, vec2(-fj * sp, ya2), vec2((1.0 - fj) * sp, yLeft)));
+                best2 = best * best;
             }
             yLeft = ya2;
         }

@@ -339,15 +339,22 @@ bool fxOwns(vec2 p, int me, float dme) {
         }
         return mine;
     }
-    // Neighbour list, nearest first: a primitive that loses usually finds out in a step or two.
+    // Neighbour list, nearest first: a primitive that loses usually finds out in a step or two. A neighbour
+    // at a gap of more than twice this pixel's distance is farther from the pixel than this primitive
+    // (triangle inequality), and so is every one after it.
     int base = kEdgeTexels * me;
     int cnt = int(vOwn[kEdgeLinks].w + 0.5);
+    float farGap = 2.0 * float(kNeighbourGapPerPx) * sqrt(dme) * 1.0001 + 0.01;
     vec4 pack = vec4(0.0);
     for (int n = 0; n < 32 && n < cnt; ++n) {
         if ((n & 3) == 0) {
             pack = fxET(base + kEdgeNeighbours + (n >> 2));
         }
-        int j = int(pack[n & 3] + 0.5);
+        int entry = int(pack[n & 3] + 0.5);
+        int j = entry / kNeighbourGapSteps;
+        if (float(entry - j * kNeighbourGapSteps) > farGap) {
+            return true;
+        }
         if (fxBeaten(p, me, dme, j)) {
             return false;
         }

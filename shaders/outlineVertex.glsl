@@ -4,7 +4,8 @@
 // of once per fragment.
 layout(location = 0) in vec4 iAB;  // chord start a, chord end b
 layout(location = 1) in vec4 iIdx; // primitive index, unit index, bulge, reach on the inside
-layout(location = 2) in vec4 iExt; // reach beyond the start, beyond the end, on the outside
+layout(location = 2) in vec4 iExt; // reach beyond the start, beyond the end, on the outside; the pad of an arc
+                                   // drawn over its wedge (0: its box)
 
 uniform vec2 uView; // view size, px
 uniform sampler2D uEdgeTex;
@@ -19,21 +20,46 @@ flat out vec4 vGrid[2];  // its unit's cell grid record
 
 vec4 edgeTexel(int i) { return texelFetch(uEdgeTex, ivec2(i % kEdgeTexWidth, i / kEdgeTexWidth), 0); }
 
+// Corner v of an arc's wedge: the radius through its start (v even) or end (v odd), moved `pad` px away
+// from the wedge, from `inward` px inside its circle towards the centre (v < 2) to `outward` px outside.
+// The same corners as arcWedge in geometry/EdgeTables.cpp.
+vec2 wedgeCorner(vec2 a, vec2 b, vec4 arc, float inward, float outward, float pad) {
+    vec2 c = arc.xy;
+    vec2 ua = normalize(a - c);
+    vec2 ub = normalize(b - c);
+    vec2 m = normalize(ua + ub);
+    float ch = dot(ua, m);
+    float sh = abs(ua.x * m.y - ua.y * m.x);
+    bool atEnd = (gl_VertexID & 1) != 0;
+    vec2 u = atEnd ? ub : ua;
+    vec2 n = vec2(-u.y, u.x) * (atEnd ? arc.w : -arc.w);
+    float t = (gl_VertexID & 2) == 0 ? max(arc.z - inward, 0.0) : (arc.z + outward + pad * sh) / ch;
+    return c + n * pad + u * t;
+}
+
 void main() {
     vec2 a = iAB.xy;
     vec2 b = iAB.zw;
-    float l = max(length(b - a), 1e-4);
-    vec2 d = (b - a) / l;
-    vec2 n = vec2(-d.y, d.x); // left of the chord is the solid side
-    float sx = (gl_VertexID & 1) == 0 ? -iExt.x : l + iExt.y;
-    float sy = (gl_VertexID & 2) == 0 ? -(iExt.z + iIdx.z) : iIdx.w + iIdx.z;
-    vec2 p = a + d * sx + n * sy;
-    vP = p;
-    vIdx = iIdx.xy;
     int base = kEdgeTexels * int(iIdx.x + 0.5);
     for (int t = 0; t < kEdgeOwnTexels; ++t) {
         vOwn[t] = edgeTexel(base + t);
     }
+    vec2 p;
+    if (iExt.w > 0.0) {
+        // Depth grows towards the centre of an arc that turns left (sign +1).
+        vec4 arc = vOwn[kEdgeArc];
+        p = arc.w > 0.0 ? wedgeCorner(a, b, arc, iIdx.w, iExt.z, iExt.w)
+                        : wedgeCorner(a, b, arc, iExt.z, iIdx.w, iExt.w);
+    } else {
+        float l = max(length(b - a), 1e-4);
+        vec2 d = (b - a) / l;
+        vec2 n = vec2(-d.y, d.x); // left of the chord is the solid side
+        float sx = (gl_VertexID & 1) == 0 ? -iExt.x : l + iExt.y;
+        float sy = (gl_VertexID & 2) == 0 ? -(iExt.z + iIdx.z) : iIdx.w + iIdx.z;
+        p = a + d * sx + n * sy;
+    }
+    vP = p;
+    vIdx = iIdx.xy;
     int unit = int(iIdx.y + 0.5);
     vUnit = texelFetch(uUnitTex, ivec2(unit & 255, unit >> 8), 0);
     vGrid[0] = texelFetch(uGridTex, ivec2((2 * unit) & 255, (2 * unit) >> 8), 0);

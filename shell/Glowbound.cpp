@@ -69,10 +69,11 @@ void Glowbound::OnRender(const fx::FrameContext& frame) {
     const fx::ColorSlots slots = fx::colorSlotsOf(style, values.colorMode, params.colorRgba(row::ColorA),
                                                   params.colorRgba(row::ColorB));
     fx::holdSpectrum(animation, frame);
-    const fx::LayerScale layer = beginFrameLayer(frame, style);
+    fx::GlProgram& program = framePrograms.forStyle(styleIndex, offlineHost.load(std::memory_order_relaxed));
+    const bool ownProgram = &program != &framePrograms.everyStyle();
+    const fx::LayerScale layer = beginFrameLayer(frame, ownProgram ? style.ownFillCost : style.fillCost);
     fx::enablePremultipliedBlending();
-    const bool offline = offlineHost.load(std::memory_order_relaxed);
-    fx::drawFramePass(framePrograms.forStyle(styleIndex, offline), geometry,
+    fx::drawFramePass(program, geometry,
                       fx::frameUniformsOf(params, values, slots, animation, frame, layer.aa));
     const int32_t markKind = fx::markKindOf(params.value(row::CenterMark), style);
     if (markKind > 0 && !geometry.tables().layout().boxes.empty()) {
@@ -113,8 +114,8 @@ void Glowbound::drawSourceLayer(const fx::FrameContext& frame) {
 }
 
 // The frame layer: the output itself, or under heavy load a reduced layer.
-fx::LayerScale Glowbound::beginFrameLayer(const fx::FrameContext& frame, const fx::StyleInfo& style) {
-    const double cost = double(style.fillCost) * geometry.quadArea();
+fx::LayerScale Glowbound::beginFrameLayer(const fx::FrameContext& frame, double fillCost) {
+    const double cost = fillCost * geometry.quadArea();
     fx::LayerScale layer = fx::chooseLayerScale(cost, frame.viewport[2], frame.viewport[3]);
     if (smallLayer.begin(layer)) {
         return layer;

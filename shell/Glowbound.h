@@ -34,7 +34,7 @@ private:
     // The steps of one frame, in order.
     void refreshGeometry(const fx::FrameContext& frame);
     void drawSourceLayer(const fx::FrameContext& frame);
-    fx::LayerScale beginFrameLayer(const fx::FrameContext& frame, const fx::StyleInfo& style);
+    fx::LayerScale beginFrameLayer(const fx::FrameContext& frame, double fillCost);
     void endFrameLayer(const fx::FrameContext& frame, const fx::LayerScale& layer);
 
     fx::AnimationState animation;   // clocks, intro and spectrum hold

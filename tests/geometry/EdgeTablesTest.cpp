@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <cmath>
@@ -169,6 +170,92 @@ TEST(EdgeTables, RectangleNeighboursAreTheAdjacentSides) {
     EXPECT_NEAR(geo.quadArea(), area, 1e-6 * area);
 }
 
+// Distance from q to a primitive: to its arc inside the arc's wedge, else to the nearer end; to a straight
+// chord. What the outline query measures.
+double distanceTo(const OutlinePrimitive& p, Vec2 q) {
+    const auto dist = [](Vec2 a, Vec2 b) { return double(length(a - b)); };
+    if (p.isArc) {
+        const Vec2 v = q - p.centre;
+        if (p.sign * cross(p.a - p.centre, v) >= 0.0f && p.sign * cross(v, p.b - p.centre) >= 0.0f) {
+            return std::fabs(double(length(v)) - double(p.radius));
+        }
+        return std::min(dist(q, p.a), dist(q, p.b));
+    }
+    const Vec2 ab = p.b - p.a;
+    const float t = std::clamp(dot(q - p.a, ab) / std::max(dot(ab, ab), 1e-8f), 0.0f, 1.0f);
+    return dist(q, p.a + ab * t);
+}
+
+bool insideQuad(const Vec2 c[4], Vec2 q) {
+    const Vec2 ring[4] = {c[0], c[1], c[3], c[2]};
+    int sign = 0;
+    for (int i = 0; i < 4; ++i) {
+        const float side = cross(ring[(i + 1) % 4] - ring[i], q - ring[i]);
+        const int s = side > 0.0f ? 1 : (side < 0.0f ? -1 : 0);
+        if (s != 0 && sign != 0 && s != sign) {
+            return false;
+        }
+        sign = s != 0 ? s : sign;
+    }
+    return true;
+}
+
+// An arc drawn over its wedge still covers every pixel within its reach that it is the nearest primitive to:
+// rounded rectangles and a rounded hand-drawn blob, whose many small arcs gain the most.
+TEST(EdgeTables, ArcWedgesCoverEveryPixelTheArcOwns) {
+    GeometryRequest r = viewRequest();
+    r.reachInside = 30.0f;
+    r.reachOutside = 20.0f;
+    r.cornerRadius = 12.0f;
+    auto set = setOf({sliceFromPoints(rectPoints(100, 100, 300, 220), 1080.0f, "r", true),
+                      sliceFromPoints(test::circlePoints(600.0f, 400.0f, 120.0f, 40, 4.0f), 1080.0f, "blob", true)});
+    OutlineGeometry geo;
+    geo.refreshTables(r, set.get());
+    const std::vector<OutlinePrimitive>& prims = geo.units().primitives;
+    const EdgeTables& e = geo.edges();
+    int wedges = 0;
+    int owned = 0;
+    for (size_t k = 0; k < prims.size(); ++k) {
+        const OutlinePrimitive& p = prims[k];
+        const float* inst = &e.instances[k * kInstanceFloats];
+        if (inst[11] == 0.0f) {
+            continue;
+        }
+        ++wedges;
+        Vec2 wedge[4];
+        const float inside = inst[7], outside = inst[10];
+        ASSERT_TRUE(arcWedge(p, p.sign > 0.0f ? inside : outside, p.sign > 0.0f ? outside : inside, inst[11], wedge));
+        // The box in the chord's frame, sampled every 0.5 px.
+        const LocalBox& b = e.boxes[k];
+        const Vec2 d = (p.b - p.a) * (1.0f / std::max(length(p.b - p.a), 1e-4f));
+        const Vec2 n{-d.y, d.x};
+        for (float u = b.umin; u <= b.umax; u += 0.5f) {
+            for (float v = b.vmin; v <= b.vmax; v += 0.5f) {
+                const Vec2 q = p.a + d * u + n * v;
+                const double mine = distanceTo(p, q);
+                bool nearest = true;
+                for (size_t j = 0; j < prims.size() && nearest; ++j) {
+                    nearest = j == k || prims[j].unit != p.unit || distanceTo(prims[j], q) > mine + 1e-3;
+                }
+                // Its reach on the pixel's side, towards the centre or away from it.
+                const bool towardsCentre = length(q - p.centre) < p.radius;
+                const float reach = towardsCentre == (p.sign > 0.0f) ? inside : outside;
+                if (nearest && mine <= double(reach)) {
+                    ++owned;
+                    ASSERT_TRUE(insideQuad(wedge, q)) << "arc " << k << " at (" << q.x << ", " << q.y << ")";
+                }
+            }
+        }
+    }
+    EXPECT_GE(wedges, 8) << "the rectangle's corners and the blob's arcs draw over their wedges";
+    EXPECT_GT(owned, 1000);
+    double boxes = 0.0;
+    for (const LocalBox& q : e.boxes) {
+        boxes += double(q.umax - q.umin) * double(q.vmax - q.vmin);
+    }
+    EXPECT_LT(geo.quadArea(), 0.9 * boxes) << "the wedges are smaller than the boxes";
+}
+
 TEST(EdgeTables, InsideReachIsLimitedByTheUnitSize) {
     const auto geoOwner = rectangleGeometry(500.0f, 4.0f);
     const OutlineGeometry& geo = *geoOwner;
@@ -269,9 +356,19 @@ TEST(EdgeTexture, PrimitiveTexels) {
         for (int i = 28; i < 32; ++i) {
             EXPECT_EQ(t[i], 0.0f) << i;
         }
+        // Neighbours: index and gap code (half px, rounded down), in order of the gap.
         const int count = geo.edges().neighbourCount[k];
+        float previousCode = 0.0f;
         for (int m = 0; m < 32; ++m) {
-            EXPECT_EQ(t[32 + m], m < count ? float(geo.edges().neighbours[k * 32 + size_t(m)]) : -1.0f) << m;
+            if (m >= count) {
+                EXPECT_EQ(t[32 + m], -1.0f) << m;
+                continue;
+            }
+            const size_t slot = k * 32 + size_t(m);
+            const float code = t[32 + m] - 2048.0f * float(geo.edges().neighbours[slot]);
+            EXPECT_EQ(code, std::floor(2.0f * geo.edges().neighbourGaps[slot])) << m;
+            EXPECT_GE(code, previousCode) << m;
+            previousCode = code;
         }
     }
     // Texels past the last primitive stay zero.

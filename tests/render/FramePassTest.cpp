@@ -192,19 +192,28 @@ TEST_F(FramePasses, BoxesGrowByTwiceTheGlowSize) {
     EXPECT_TRUE(premultiplied(glowing));
 }
 
+// Draws the frame pass with `program` into a fresh full-size target and reads it back.
+Pixels drawFrameWith(GlProgram& program, OutlineGeometryGl& geo, GlRenderTarget& target, int style, int w, int h) {
+    EXPECT_TRUE(target.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
+    const int32_t viewport[4] = {0, 0, w, h};
+    bindOutput(target.framebuffer(), viewport);
+    clearTransparent();
+    enablePremultipliedBlending();
+    drawFramePass(program, geo, frameValues(style, w, h, 1.0f));
+    disableBlending();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    return readTarget(target.framebuffer(), w, h);
+}
+
 // Frames drawn at 0.4 and 0.5 of the view and resampled, against the same frames drawn at full size.
 TEST_F(FramePasses, ReducedLayerResamplesCloseToFullSize) {
     constexpr int w = 320, h = 180;
     refresh({rectSlice(20, 20, 300, 160, h), rectSlice(60, 50, 140, 130, h)}, w, h);
     for (int style : {0, 27}) {
-        ASSERT_TRUE(full.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
         const int32_t viewport[4] = {0, 0, w, h};
-        bindOutput(full.framebuffer(), viewport);
-        clearTransparent();
-        enablePremultipliedBlending();
-        drawFramePass(frame, geo, frameValues(style, w, h, 1.0f));
-        const Pixels reference = readTarget(full.framebuffer(), w, h);
+        const Pixels reference = drawFrameWith(frame, geo, full, style, w, h);
         EXPECT_TRUE(premultiplied(reference));
+        enablePremultipliedBlending();
 
         for (double cost : {1.0e8, 20.0e6 / (0.5 * 0.5)}) {
             const LayerScale scale = chooseLayerScale(cost, w, h);
@@ -253,19 +262,6 @@ TEST_F(FramePasses, ReducedLayerIsKeptFor120FullSizeFrames) {
     }
     EXPECT_FALSE(layer.exists());
     EXPECT_FALSE(layer.begin(chooseLayerScale(1.0e6, 200, 100))) << "a light frame makes no layer";
-}
-
-// Draws the frame pass with `program` into a fresh full-size target and reads it back.
-Pixels drawFrameWith(GlProgram& program, OutlineGeometryGl& geo, GlRenderTarget& target, int style, int w, int h) {
-    EXPECT_TRUE(target.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
-    const int32_t viewport[4] = {0, 0, w, h};
-    bindOutput(target.framebuffer(), viewport);
-    clearTransparent();
-    enablePremultipliedBlending();
-    drawFramePass(program, geo, frameValues(style, w, h, 1.0f));
-    disableBlending();
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    return readTarget(target.framebuffer(), w, h);
 }
 
 // A style's own program draws what the program of every style draws: a rectangle, a hand-drawn blob and a
