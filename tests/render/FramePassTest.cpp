@@ -19,6 +19,7 @@
 #include "render/GlDraw.h"
 #include "render/MarksPass.h"
 #include "tests/geometry/GeometryFixtures.h"
+#include "tests/render/FrameDrawing.h"
 #include "tests/render/GlTestContext.h"
 
 namespace fx {
@@ -58,49 +59,36 @@ Slice rectSlice(float x0, float y0, float x1, float y1, float viewHeight) {
 
 // The frame program's values for a plain white-on-black look: "Size" 10, glow on.
 FrameUniforms frameValues(int style, int w, int h, float aa) {
-    FrameUniforms u;
-    u.aa = aa;
-    u.view[0] = float(w);
-    u.view[1] = float(h);
-    const float styleRow[4] = {float(style), 0.0f, 0.0f, 0.5f};
-    const float sizeRow[4] = {10.0f, 1.0f, 6.0f, 30.0f};
-    const float effectRow[4] = {80.0f, 1.0f, 0.0f, 0.0f};
-    const float motionRow[4] = {0.25f, 1.0f, 0.0f, 0.0f};
-    const float outputRow[4] = {1.0f, 7.0f, 1.0f, 1.0f};
-    std::copy(styleRow, styleRow + 4, u.style);
-    std::copy(sizeRow, sizeRow + 4, u.size);
-    std::copy(effectRow, effectRow + 4, u.effect);
-    std::copy(motionRow, motionRow + 4, u.motion);
-    std::copy(outputRow, outputRow + 4, u.output);
-    u.reveal[0] = 1.0f;
     const float slots[3][3] = {{0.13f, 0.9f, 1.0f}, {0.0f, 0.56f, 1.0f}, {1.0f, 1.0f, 1.0f}};
-    std::copy(&slots[0][0], &slots[0][0] + 9, &u.slots[0][0]);
+    FrameUniforms u = test::frameUniformsOf({{float(style), 0.0f, 0.0f, 0.5f},
+                                             {10.0f, 1.0f, 6.0f, 30.0f},
+                                             {80.0f, 1.0f, 0.0f, 0.0f},
+                                             {0.25f, 1.0f, 0.0f, 0.0f},
+                                             {1.0f, 7.0f, 1.0f, 1.0f}},
+                                            slots, w, h);
+    u.aa = aa;
     return u;
 }
 
-class FramePasses : public GlTest {
+class FramePasses : public test::FrameTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        FrameTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        ASSERT_TRUE(geo.initGl());
         std::string log;
-        ASSERT_TRUE(buildFrameProgram(frame, &log)) << log;
         ASSERT_TRUE(buildMarksProgram(marks, &log)) << log;
         ASSERT_TRUE(buildResampleProgram(resample, &log)) << log;
         ensureVertexArray(vao);
     }
     void TearDown() override {
-        geo.releaseGl();
-        frame.release();
         marks.release();
         resample.release();
         layer.release();
         full.release();
         releaseVertexArray(vao);
-        GlTest::TearDown();
+        FrameTest::TearDown();
     }
 
     void refresh(std::vector<Slice> slices, int w, int h) {
@@ -122,8 +110,7 @@ protected:
         return readTarget(full.framebuffer(), w, h);
     }
 
-    OutlineGeometryGl geo;
-    GlProgram frame, marks, resample;
+    GlProgram marks, resample;
     ReducedLayer layer;
     GlRenderTarget full;
     GLuint vao = 0;
@@ -194,15 +181,11 @@ TEST_F(FramePasses, BoxesGrowByTwiceTheGlowSize) {
 
 // Draws the frame pass with `program` into a fresh full-size target and reads it back.
 Pixels drawFrameWith(GlProgram& program, OutlineGeometryGl& geo, GlRenderTarget& target, int style, int w, int h) {
-    EXPECT_TRUE(target.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
-    const int32_t viewport[4] = {0, 0, w, h};
-    bindOutput(target.framebuffer(), viewport);
-    clearTransparent();
-    enablePremultipliedBlending();
-    drawFramePass(program, geo, frameValues(style, w, h, 1.0f));
-    disableBlending();
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    return readTarget(target.framebuffer(), w, h);
+    Pixels p;
+    p.w = w;
+    p.h = h;
+    p.rgba = test::drawFrameAndRead(program, geo, target, frameValues(style, w, h, 1.0f), w, h);
+    return p;
 }
 
 // Frames drawn at 0.4 and 0.5 of the view and resampled, against the same frames drawn at full size.

@@ -21,6 +21,7 @@
 #include "render/StyleTable.h"
 #include "shell/FrameRecords.h"
 #include "tests/geometry/GeometryFixtures.h"
+#include "tests/render/FrameDrawing.h"
 #include "tests/render/GlTestContext.h"
 
 namespace fx {
@@ -62,24 +63,8 @@ Polygon rectDrawnWithPoints(float x0, float y0, float x1, float y1, float step) 
     return poly;
 }
 
-class HandDrawnStyles : public GlTest {
+class HandDrawnStyles : public test::FrameTest {
 protected:
-    void SetUp() override {
-        GlTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        ASSERT_TRUE(geo.initGl());
-        std::string log;
-        ASSERT_TRUE(buildFrameProgram(frame, &log)) << log;
-    }
-    void TearDown() override {
-        geo.releaseGl();
-        frame.release();
-        target.release();
-        GlTest::TearDown();
-    }
-
     // Draws the rings (one slice each) in a style as the plugin does: the style's row of the table sets the
     // period and the reaches of the geometry and the colour slots of the program.
     Pixels render(const std::vector<Polygon>& rings, int style, int w, int h,
@@ -108,43 +93,20 @@ protected:
 
         const Rgba a = {0.0f, 0.9f, 1.0f, 1.0f}, b = {1.0f, 0.17f, 0.84f, 1.0f};
         const ColorSlots slots = colorSlotsOf(info, 0, a, b);
-        FrameUniforms u;
-        u.view[0] = float(w);
-        u.view[1] = float(h);
-        const float styleRow[4] = {float(style), 0.0f, float(slots.gradientKind), 0.5f};
-        const float sizeRow[4] = {kSize, kThickness, kInset, cornerSize};
-        const float effectRow[4] = {kEffectHeight, 1.0f, 0.0f, 0.0f};
-        const float motionRow[4] = {0.25f, 1.0f, 0.0f, 0.0f};
-        const float outputRow[4] = {1.0f, 0.7f * kGlowSize, 1.0f, 1.0f};
-        std::copy(styleRow, styleRow + 4, u.style);
-        std::copy(sizeRow, sizeRow + 4, u.size);
-        std::copy(effectRow, effectRow + 4, u.effect);
-        std::copy(motionRow, motionRow + 4, u.motion);
-        std::copy(outputRow, outputRow + 4, u.output);
-        u.reveal[0] = 1.0f;
-        std::copy(&slots.rgb[0][0], &slots.rgb[0][0] + 9, &u.slots[0][0]);
+        const FrameUniforms u = test::frameUniformsOf({{float(style), 0.0f, float(slots.gradientKind), 0.5f},
+                                                       {kSize, kThickness, kInset, cornerSize},
+                                                       {kEffectHeight, 1.0f, 0.0f, 0.0f},
+                                                       {0.25f, 1.0f, 0.0f, 0.0f},
+                                                       {1.0f, 0.7f * kGlowSize, 1.0f, 1.0f}},
+                                                      slots.rgb, w, h);
 
-        EXPECT_TRUE(target.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
-        const int32_t viewport[4] = {0, 0, w, h};
-        bindOutput(target.framebuffer(), viewport);
-        clearTransparent();
-        enablePremultipliedBlending();
-        drawFramePass(frame, geo, u);
-        disableBlending();
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         Pixels p;
         p.w = w;
         p.h = h;
-        p.rgba.resize(size_t(w) * size_t(h) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        p.rgba = test::drawFrameAndRead(frame, geo, target, u, w, h);
         return p;
     }
 
-    OutlineGeometryGl geo;
-    GlProgram frame;
-    GlRenderTarget target;
     int32_t version = 0;
 };
 

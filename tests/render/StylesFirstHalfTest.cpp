@@ -19,6 +19,7 @@
 #include "render/StyleTable.h"
 #include "shaders/Embedded.h"
 #include "shell/FrameRecords.h"
+#include "tests/render/FrameDrawing.h"
 #include "tests/render/GlTestContext.h"
 
 namespace fx {
@@ -127,25 +128,9 @@ struct Look {
 // a concave one.
 const Polygon kL = {{30, 30}, {250, 30}, {250, 110}, {130, 110}, {130, 190}, {30, 190}};
 
-class StylesFirstHalf : public GlTest {
+class StylesFirstHalf : public test::FrameTest {
 protected:
     static constexpr int W = 280, H = 220;
-
-    void SetUp() override {
-        GlTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        ASSERT_TRUE(geo.initGl());
-        std::string log;
-        ASSERT_TRUE(buildFrameProgram(frame, &log)) << log;
-    }
-    void TearDown() override {
-        geo.releaseGl();
-        frame.release();
-        target.release();
-        GlTest::TearDown();
-    }
 
     // Draws the polygons (view px, y up) in a look as the plugin does: the style's row of the table sets the
     // period and reaches of the geometry and the colour slots of the program.
@@ -186,45 +171,22 @@ protected:
 
         const Rgba a = {0.0f, 0.9f, 1.0f, 1.0f}, b = {1.0f, 0.17f, 0.84f, 1.0f};
         const ColorSlots slots = colorSlotsOf(style, look.colorMode, a, b);
-        FrameUniforms u;
-        u.view[0] = float(w);
-        u.view[1] = float(h);
-        const float styleRow[4] = {float(look.style), float(look.colorMode), float(slots.gradientKind),
-                                   look.hotCore};
-        const float sizeRow[4] = {look.size, look.thickness, look.inset, look.cornerSize};
-        const float effectRow[4] = {look.effectHeight, look.energy, 0.0f, 0.0f};
-        const float motionRow[4] = {look.phase, look.time, 0.0f, look.colorPhase};
         const float reach = look.glow > 0.001f ? look.glowSize : 0.0f;
-        const float outputRow[4] = {look.glow, std::max(0.7f * reach, 0.5f), 1.0f, 1.0f};
-        std::copy(styleRow, styleRow + 4, u.style);
-        std::copy(sizeRow, sizeRow + 4, u.size);
-        std::copy(effectRow, effectRow + 4, u.effect);
-        std::copy(motionRow, motionRow + 4, u.motion);
-        std::copy(outputRow, outputRow + 4, u.output);
-        u.reveal[0] = 1.0f;
-        std::copy(&slots.rgb[0][0], &slots.rgb[0][0] + 9, &u.slots[0][0]);
+        const FrameUniforms u = test::frameUniformsOf(
+            {{float(look.style), float(look.colorMode), float(slots.gradientKind), look.hotCore},
+             {look.size, look.thickness, look.inset, look.cornerSize},
+             {look.effectHeight, look.energy, 0.0f, 0.0f},
+             {look.phase, look.time, 0.0f, look.colorPhase},
+             {look.glow, std::max(0.7f * reach, 0.5f), 1.0f, 1.0f}},
+            slots.rgb, w, h);
 
-        EXPECT_TRUE(target.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
-        const int32_t viewport[4] = {0, 0, w, h};
-        bindOutput(target.framebuffer(), viewport);
-        clearTransparent();
-        enablePremultipliedBlending();
-        drawFramePass(frame, geo, u);
-        disableBlending();
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         Pixels p;
         p.w = w;
         p.h = h;
-        p.rgba.resize(size_t(w) * h * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        p.rgba = test::drawFrameAndRead(frame, geo, target, u, w, h);
         return p;
     }
 
-    OutlineGeometryGl geo;
-    GlProgram frame;
-    GlRenderTarget target;
     int32_t version = 0;
 };
 

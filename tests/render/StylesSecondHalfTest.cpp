@@ -23,6 +23,7 @@
 #include "render/StyleTable.h"
 #include "shell/Glowbound.h"
 #include "shaders/Embedded.h"
+#include "tests/render/FrameDrawing.h"
 #include "tests/render/GlTestContext.h"
 
 namespace fx {
@@ -175,28 +176,24 @@ struct Pattern {
     float k(float along) const { return a + b * along; }
 };
 
-class SecondHalfStyles : public GlTest {
+class SecondHalfStyles : public test::FrameTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
+        FrameTest::SetUp();
         if (HasFatalFailure()) {
             return;
         }
-        ASSERT_TRUE(geo.initGl());
         std::string log;
-        ASSERT_TRUE(buildFrameProgram(frame, &log)) << log;
         const std::string probeSource = std::string(shaders::EdgeLayout) + shaders::outlineQuery + kProbeBody;
         ASSERT_TRUE(buildProgram(probe, probeSource.c_str(), shaders::program::frameVertex, &log)) << log;
         ASSERT_TRUE(colour.ensure(W, H, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
         ASSERT_TRUE(values.ensure(W, H, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
     }
     void TearDown() override {
-        geo.releaseGl();
-        frame.release();
         probe.release();
         colour.release();
         values.release();
-        GlTest::TearDown();
+        FrameTest::TearDown();
     }
 
     // The rectangle (or another outline in view px), cut into patterns of `period` px.
@@ -228,18 +225,8 @@ protected:
     }
 
     Pixels draw(const FrameUniforms& u) {
-        const int32_t viewport[4] = {0, 0, W, H};
-        bindOutput(colour.framebuffer(), viewport);
-        clearTransparent();
-        enablePremultipliedBlending();
-        drawFramePass(frame, geo, u);
-        disableBlending();
         Pixels p;
-        p.rgba.resize(size_t(W) * H * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        p.rgba = test::drawFrameAndRead(frame, geo, colour, u, W, H);
         return p;
     }
 
@@ -288,8 +275,7 @@ protected:
         return v[(size_t(q.y) * W + q.x) * 4];
     }
 
-    OutlineGeometryGl geo;
-    GlProgram frame, probe;
+    GlProgram probe;
     GlRenderTarget colour, values;
     int32_t version = 0;
 };
