@@ -29,6 +29,8 @@ const float kMitreLimit = 4.0;
 const float kMitreLimitTan = 3.8729833;
 // A soft join whose tan(turn / 2) is below this joins two sections of one straight line.
 const float kStraightTan = 1e-3;
+// The pattern numbers of a side that carries no shape.
+const vec2 kNoShapes = vec2(1e9, -1e9);
 // A section lies on a straight run up to a corner when the corner is within this many px of its line, plus
 // kRunTan per px between them (a bend of about 2 degrees).
 const float kRunSlack = 0.5;
@@ -65,11 +67,13 @@ struct FxEdge {
     float d2;    // signed distance to the second side's line
     vec4 kp2;    // pattern parameters of the second side
     vec3 kc2;    // trims of the second side
-    vec2 rng;    // pattern numbers whose shapes belong to the owning side
-    vec2 rng2;   // the same for the second side
-    vec2 dash;   // pattern numbers whose dashes the owning side draws: unbounded at soft joins, where a dash
-                 // runs on into the next section and both sections measure it
-    vec2 dash2;  // the same for the second side
+    vec2 rng;    // pattern numbers whose shapes the owning side draws: those of its whole visual side, bounded
+                 // at sharp corners only
+    vec2 rng2;   // the same for the second side; none when it is a section across a soft join (the owning
+                 // side draws them)
+    vec2 dash;   // pattern numbers whose dashes the owning side draws: the same as rng
+    vec2 dash2;  // the same for the second side, also across a soft join, where a dash runs on into the next
+                 // section and both sections measure it
     vec4 vs;     // owning side's visual side: px from its start, its length (0 on a rounded corner's arcs),
                  // mitre trims at its start and end corners
     float at;    // px along the owning visual side from its start corner
@@ -460,16 +464,13 @@ FxSide fxStraightSide(FxPrim m, vec2 p) {
     vec2 sideRng = vec2(m.across.x >= 0.0 ? s.kp.x : -1e9, m.across.y >= 0.0 ? s.kp.x + s.kp.y : 1e9);
     bool softStart = (m.flags & kFlagStartSoft) != 0;
     bool softEnd = (m.flags & kFlagEndSoft) != 0;
-    s.rng = vec2((m.flags & kFlagStartArc) == 0 ? m.k0 : -1e9, (m.flags & kFlagEndArc) == 0 ? m.k0 + m.kn : 1e9);
-    // Across a soft join that does not turn the next section lies on the same line, in the same frame: the
-    // shapes of the straight run are this section's too.
-    if (softStart && abs(m.trim.x) < kStraightTan) {
-        s.rng.x = sideRng.x;
-    }
-    if (softEnd && abs(m.trim.y) < kStraightTan) {
-        s.rng.y = sideRng.y;
-    }
-    s.dash = vec2(softStart ? sideRng.x : s.rng.x, softEnd ? sideRng.y : s.rng.y);
+    // A section of a longer visual side draws every shape of that side near the pixel, in its own frame: on
+    // a curve of sections shorter than a period most sections hold no shape of their own, and a shape's
+    // light must not stop where the next section takes the pixel over. The frames of neighbouring sections
+    // differ by their small turn only, so the shape barely moves where the owner changes.
+    s.rng = vec2(softStart ? sideRng.x : ((m.flags & kFlagStartArc) == 0 ? m.k0 : -1e9),
+                 softEnd ? sideRng.y : ((m.flags & kFlagEndArc) == 0 ? m.k0 + m.kn : 1e9));
+    s.dash = s.rng;
     s.side = m.side;
     s.vs = m.vs;
     return s;
@@ -650,14 +651,21 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
             return;
         }
         if (soft) {
-            own.kp.z += clamp(tt, 0.0, m.len) - tt;
-            own.at += clamp(tt, 0.0, m.len) - tt;
+            // Past a soft join the pixel lies along the outline where the join is, but the section's frame
+            // carries on straight: the shapes and dashes near the join keep their shape in the fan of pixels
+            // beyond it instead of being drawn out along the vertex's rays.
+            float past = tt - clamp(tt, 0.0, m.len);
+            own.s0 -= past;
+            own.at -= past;
         }
     }
     fxSetOwn(e, own);
     fxSetSecond(e, other, convex);
     e.cd = vec2(e.d1, e.d2);
     if (soft) {
+        // The section across a soft join belongs to the same visual side, whose shapes the owning section
+        // draws already: drawn again in the neighbour's frame they would add their light twice.
+        e.rng2 = kNoShapes;
         fxSideCorner(e, m, me, p, abs(e.tm) < kStraightTan);
     }
 }

@@ -251,8 +251,7 @@ constexpr const char* kShapesInSectionFrames =
 const KnownFault kKnownFaults[] = {
     {"Star", 10, kFeaturesAtSharpTips},           {"Star", 12, kFeaturesAtSharpTips},
     {"Star", 22, kFeaturesAtSharpTips},           {"Star", 14, kShapesInSectionFrames},
-    {"Star", 18, kShapesInSectionFrames},         {"JitteredBlob", 14, kShapesInSectionFrames},
-    {"JitteredBlob", 18, kShapesInSectionFrames}, {"Face", 19, kShapesInSectionFrames},
+    {"Star", 18, kShapesInSectionFrames},         {"JitteredBlob", 18, kShapesInSectionFrames}, {"Face", 19, kShapesInSectionFrames},
     {"Sliver", 1, kShapesBeyondTheFarSide},       {"Sliver", 4, kShapesBeyondTheFarSide},
     {"Sliver", 10, kShapesBeyondTheFarSide},      {"Sliver", 12, kShapesBeyondTheFarSide},
     {"Sliver", 14, kShapesBeyondTheFarSide},      {"Sliver", 16, kShapesBeyondTheFarSide},
