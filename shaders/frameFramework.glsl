@@ -64,6 +64,15 @@ float sdSeg(vec2 q, vec2 a, vec2 b) {
     return length(q - a - ba * h);
 }
 
+// A lower bound of the signed distance from this pixel to a shape lying between depths lo and hi from the
+// outline as it really is (negative inside that band; no shape is thicker than its band). A shape riding on
+// a side's line is at its depth from the whole outline, so it can be no nearer than that; where a side's
+// frame puts one nearer (past the far side of a slice narrower than twice the shape's depth, where no such
+// line exists), the shape is not there and its light stays away.
+float depthGap(FxEdge e, float lo, float hi) {
+    return max(lo - e.d, e.d - hi);
+}
+
 // Triangle wave: 1 at whole numbers, 0 halfway.
 float tri(float g) { return abs(fract(g) * 2.0 - 1.0); }
 

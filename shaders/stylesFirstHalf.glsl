@@ -33,9 +33,10 @@ void styleElectricity(FxEdge e) {
             continue; // too far from the band the bolt stays in
         }
         float d = boltD(e, bb, am, te, fi + 1.0 + sf, fr + 4.0 * fi, bb + 2.0 * am + 3.0 * SIG);
+        d = max(d, depthGap(e, bb - 1.3 * am, bb + 1.3 * am));
         neon(d, hw * (0.5 - 0.1 * fi), mix(c0, c1, 0.3 * fi), 0.55);
     }
-    float td = tendril(e, base, Hb * branchH, te, keep, sf);
+    float td = max(tendril(e, base, Hb * branchH, te, keep, sf), depthGap(e, base - hw, base + Hb * branchH));
     neon(td, 0.35 * hw, mix(c0, c2, 0.4), 0.7);
 }
 

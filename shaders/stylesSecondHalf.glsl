@@ -31,7 +31,7 @@ void styleMarquee(FxEdge e) {
             float id = ringNumber(cid[i], e.N);
             float lit = mod(id * uDir + stepNo + fr, 3.0) < 1.0 ? 1.0 : 0.3;
             vec3 col = (mod(id + fr, 2.0) < 0.5 ? c0 : c1) * lit;
-            neon(length(q[i]), radius, col, 0.6 * lit);
+            neon(max(length(q[i]), depthGap(e, D, D)), radius, col, 0.6 * lit);
         }
     }
 }
@@ -72,6 +72,7 @@ void styleLedSegments(FxEdge e) {
             float id = ringNumber(cid, 2.0 * e.N);
             float len = (0.3 + 0.6 * h11(1.37 * id + 3.0)) * pp;
             float sd = sdBox(vec2((kk - cid) * pp - 0.5 * len, d - Db), vec2(0.5 * len, bw));
+            sd = max(sd, depthGap(e, Db - bw, Db + bw));
             float lv = 0.4 + 0.6 * step(0.3, h21(vec2(id, tq)));
             vec3 col = h11(7.1 * id + 2.0) > 0.84 ? c2 : mix(c0, c1, 0.7 * h11(3.3 * id));
             shape(sd, col * lv, 0.6 * lv);
@@ -101,7 +102,8 @@ void styleEqualizer(FxEdge e) {
         }
         float hgt = max(H * lv, 2.0 * hw);
         vec3 col = mix(c0, c1, clamp(q[i].y / max(H, 1.0), 0.0, 1.0));
-        shape(sdBox(q[i] - vec2(0.0, 0.5 * hgt), vec2(0.31 * pp[i], 0.5 * hgt)), col, 0.6);
+        float sd = sdBox(q[i] - vec2(0.0, 0.5 * hgt), vec2(0.31 * pp[i], 0.5 * hgt));
+        shape(max(sd, depthGap(e, Db - 0.31 * pp[i], Db + hgt)), col, 0.6);
     }
 }
 
@@ -129,7 +131,7 @@ void styleHelix(FxEdge e) {
     }
     for (int j = 0; j < 2; ++j) {
         vec4 q4 = fxCells(e, Dc, ph + 0.5 * float(j));
-        neon(min(length(q4.xy), length(q4.zw)), 0.9 * hw, c2, 0.5);
+        neon(max(min(length(q4.xy), length(q4.zw)), depthGap(e, Dc, Dc)), 0.9 * hw, c2, 0.5);
     }
 }
 

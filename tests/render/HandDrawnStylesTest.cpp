@@ -249,14 +249,11 @@ constexpr const char* kShapesInSectionFrames =
     "shapes drawn in each short section's own frame overlap where the frames meet and add their light";
 
 const KnownFault kKnownFaults[] = {
-    {"Star", 10, kFeaturesAtSharpTips},           {"Star", 12, kFeaturesAtSharpTips},
-    {"Star", 22, kFeaturesAtSharpTips},           {"Star", 14, kShapesInSectionFrames},
-    {"Star", 18, kShapesInSectionFrames},         {"JitteredBlob", 18, kShapesInSectionFrames}, {"Face", 19, kShapesInSectionFrames},
-    {"Sliver", 1, kShapesBeyondTheFarSide},       {"Sliver", 4, kShapesBeyondTheFarSide},
-    {"Sliver", 10, kShapesBeyondTheFarSide},      {"Sliver", 12, kShapesBeyondTheFarSide},
-    {"Sliver", 14, kShapesBeyondTheFarSide},      {"Sliver", 16, kShapesBeyondTheFarSide},
-    {"Sliver", 18, kShapesBeyondTheFarSide},      {"Sliver", 19, kShapesBeyondTheFarSide},
-    {"Sliver", 20, kShapesBeyondTheFarSide},
+    {"Star", 10, kFeaturesAtSharpTips},     {"Star", 12, kFeaturesAtSharpTips},
+    {"Star", 22, kFeaturesAtSharpTips},     {"Star", 14, kShapesInSectionFrames},
+    {"Star", 18, kShapesInSectionFrames},   {"JitteredBlob", 18, kShapesInSectionFrames},
+    {"Sliver", 10, kShapesBeyondTheFarSide}, {"Sliver", 12, kShapesBeyondTheFarSide},
+    {"Sliver", 18, kShapesBeyondTheFarSide},
 };
 
 const char* knownFault(const std::string& fixture, int style) {
