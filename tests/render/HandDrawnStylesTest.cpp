@@ -1,7 +1,8 @@
 // Every style on hand-drawn slices, drawn by the frame program under a real context and read back: a square
 // drawn with many points looks like the square, and on hand-drawn fixtures (a star, a sliver, a dense circle,
 // a jittered blob, a corner cut by a tiny side, a face) no pixel is lit brighter than the same style lights a
-// pixel at the same distance from a long straight side, so no stroke runs where no outline is.
+// pixel at the same distance from a long straight side, so no stroke runs where no outline is; shapes along
+// the outline go on all round a circle drawn with many points.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -130,6 +131,63 @@ TEST_F(HandDrawnStyles, SquareDrawnWithManyPointsLooksLikeTheSquare) {
             }
         }
         EXPECT_LE(worst, 2) << "the square drawn with many points differs from the square";
+    }
+}
+
+// The light of a pixel at each depth from a ring, as the mean over 1 px depth buckets from kLo to kHi.
+struct DepthProfile {
+    static constexpr int kLo = -8, kHi = 16;
+    std::vector<double> sum = std::vector<double>(size_t(kHi - kLo), 0.0);
+    std::vector<int> count = std::vector<int>(size_t(kHi - kLo), 0);
+    void add(float depth, int light) {
+        const int b = int(std::floor(depth)) - kLo;
+        if (b >= 0 && b < kHi - kLo) {
+            sum[size_t(b)] += light;
+            ++count[size_t(b)];
+        }
+    }
+    // The mean light summed over the depths from lo to hi.
+    double total(int lo, int hi) const {
+        double t = 0.0;
+        for (int b = lo - kLo; b < hi - kLo; ++b) {
+            t += count[size_t(b)] ? sum[size_t(b)] / count[size_t(b)] : 0.0;
+        }
+        return t;
+    }
+};
+
+// Shapes riding along the outline (bulbs, bars, strands, bolts) go on all round a circle drawn with 200
+// points, sections much shorter than their period, as they go along a straight side: at every depth the
+// ring is lit about as much on the circle as along the middle of a square's side. A section that drew only
+// the shapes of its own pattern numbers left most of the circle dark, with light in radial wedges.
+TEST_F(HandDrawnStyles, ShapesGoOnAllRoundADenseCircle) {
+    constexpr int W = 256, H = 256;
+    constexpr float kRadius = 100.0f;
+    const Polygon circle = test::circlePoints(128, 128, kRadius, 200);
+    const Polygon square = rectDrawnWithPoints(28, 28, 228, 228, 0.0f);
+    for (int style : {1, 14, 18, 19, 20}) {
+        SCOPED_TRACE(kStyles[style].name);
+        const Pixels c = render({circle}, style, W, H);
+        const Pixels s = render({square}, style, W, H);
+        DepthProfile onCircle, onSide;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const float dx = float(x) + 0.5f - 128.0f, dy = float(y) + 0.5f - 128.0f;
+                onCircle.add(kRadius - std::sqrt(dx * dx + dy * dy), c.light(x, y));
+                // The middle halves of the square's sides, away from its corners.
+                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                const bool acrossX = px >= 78.0f && px < 178.0f, acrossY = py >= 78.0f && py < 178.0f;
+                if (acrossX != acrossY) {
+                    const float depth = acrossX ? std::min(py - 28.0f, 228.0f - py) : std::min(px - 28.0f, 228.0f - px);
+                    onSide.add(depth, s.light(x, y));
+                }
+            }
+        }
+        for (auto [lo, hi] : {std::pair{-8, 0}, std::pair{0, 8}, std::pair{8, 16}}) {
+            const double side = onSide.total(lo, hi), ring = onCircle.total(lo, hi);
+            EXPECT_NEAR(ring, side, 0.25 * std::max(side, 50.0))
+                << "depths " << lo << " to " << hi << ": " << ring << " on the circle, " << side << " along a side";
+        }
     }
 }
 
