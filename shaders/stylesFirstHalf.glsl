@@ -123,8 +123,15 @@ void styleTech(FxEdge e) {
     neon(length(vec2(max(m - cAlong(e, D1), 0.0), e.d - D1)), 0.6 * hw, c2, 0.7);
     if (e.atCorner && e.cvx) {
         vec2 s = cornerSin(e);
-        float m0 = (2.0 * D0 * s.x + cc * s.y) * 0.5;
-        shape(length(e.cd - vec2(m0)) - 0.35 * u, c1, 0.9);
+        // Where the main line crosses the bisector: on its chamfer, or at its mitre where the chamfer does not
+        // reach the line (a tip sharper than a right angle, a small corner size); never nearer the outline.
+        float m0 = max((2.0 * D0 * s.x + cc * s.y) * 0.5, D0);
+        // The dot's centre lies m0 from both sides; the pixel's offset from it along the corner's bisector
+        // and across it, from the two depths (at a right angle simply their difference).
+        vec2 dc = e.cd - vec2(m0);
+        float dd = length(vec2((dc.x + dc.y) / (2.0 * s.x), (dc.x - dc.y) * s.x / max(s.y, 1e-3)));
+        // A tip too narrow for the dot at its depth has no dot.
+        shape(max(dd - 0.35 * u, depthGap(e, m0 - 0.35 * u, m0 + 0.35 * u)), c1, 0.9);
     }
 }
 

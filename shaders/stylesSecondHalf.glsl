@@ -166,7 +166,8 @@ void styleCyberCorners(FxEdge e) {
             float fi = float(i);
             float Dk = D0 + 0.85 * u * fi;
             float hl = 0.42 * cc * (1.0 - 0.2 * fi);
-            neon(length(vec2(dch - Dk, max(along - hl, 0.0))), 0.55 * hw, c1, 0.6);
+            // A stroke stays inside the main line: in a tip narrower than the stroke is long it is cut short.
+            neon(max(length(vec2(dch - Dk, max(along - hl, 0.0))), depthGap(e, D0, 1e5)), 0.55 * hw, c1, 0.6);
         }
     }
     neon(length(vec2(max(m - cAlong(e, D1), 0.0), e.d - D1)), 0.5 * hw, c2, 0.6);

@@ -178,7 +178,8 @@ TEST_F(HandDrawnStyles, ShapesGoOnAllRoundADenseCircle) {
                 const float px = float(x) + 0.5f, py = float(y) + 0.5f;
                 const bool acrossX = px >= 78.0f && px < 178.0f, acrossY = py >= 78.0f && py < 178.0f;
                 if (acrossX != acrossY) {
-                    const float depth = acrossX ? std::min(py - 28.0f, 228.0f - py) : std::min(px - 28.0f, 228.0f - px);
+                    const float depth =
+                        acrossX ? std::min(py - 28.0f, 228.0f - py) : std::min(px - 28.0f, 228.0f - px);
                     onSide.add(depth, s.light(x, y));
                 }
             }
@@ -186,7 +187,8 @@ TEST_F(HandDrawnStyles, ShapesGoOnAllRoundADenseCircle) {
         for (auto [lo, hi] : {std::pair{-8, 0}, std::pair{0, 8}, std::pair{8, 16}}) {
             const double side = onSide.total(lo, hi), ring = onCircle.total(lo, hi);
             EXPECT_NEAR(ring, side, 0.25 * std::max(side, 50.0))
-                << "depths " << lo << " to " << hi << ": " << ring << " on the circle, " << side << " along a side";
+                << "depths " << lo << " to " << hi << ": " << ring << " on the circle, " << side
+                << " along a side";
         }
     }
 }
@@ -307,11 +309,9 @@ constexpr const char* kShapesInSectionFrames =
     "shapes drawn in each short section's own frame overlap where the frames meet and add their light";
 
 const KnownFault kKnownFaults[] = {
-    {"Star", 10, kFeaturesAtSharpTips},     {"Star", 12, kFeaturesAtSharpTips},
-    {"Star", 22, kFeaturesAtSharpTips},     {"Star", 14, kShapesInSectionFrames},
-    {"Star", 18, kShapesInSectionFrames},   {"JitteredBlob", 18, kShapesInSectionFrames},
-    {"Sliver", 10, kShapesBeyondTheFarSide}, {"Sliver", 12, kShapesBeyondTheFarSide},
-    {"Sliver", 18, kShapesBeyondTheFarSide},
+    {"Star", 12, kFeaturesAtSharpTips},      {"Star", 14, kShapesInSectionFrames},
+    {"Star", 18, kShapesInSectionFrames},    {"JitteredBlob", 18, kShapesInSectionFrames},
+    {"Sliver", 12, kShapesBeyondTheFarSide}, {"Sliver", 18, kShapesBeyondTheFarSide},
 };
 
 const char* knownFault(const std::string& fixture, int style) {
