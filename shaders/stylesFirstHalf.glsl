@@ -156,8 +156,11 @@ void styleCircuit(FxEdge e) {
             continue; // a trace at every second pattern number
         }
         float len = u * (0.9 + 1.1 * h11(3.7 * cid[i] + 1.0));
-        neon(sdSeg(q[i], vec2(0.0), vec2(0.0, len)), 0.45 * hw, c1, 0.6);
-        neon(abs(length(q[i] - vec2(0.0, len + 0.32 * u)) - 0.28 * u), 0.4 * hw, c1, 0.6);
+        // Traces run inwards from the main line and stay inside it: in a slice too narrow for one it ends
+        // at the main line of the far side instead of running on out of the slice.
+        float inside = depthGap(e, D0, 1e5);
+        neon(max(sdSeg(q[i], vec2(0.0), vec2(0.0, len)), inside), 0.45 * hw, c1, 0.6);
+        neon(max(abs(length(q[i] - vec2(0.0, len + 0.32 * u)) - 0.28 * u), inside), 0.4 * hw, c1, 0.6);
     }
     float D1 = D0 + 3.4 * u;
     neon(length(vec2(max(cAlong(e, D1) - 0.6 * cz, 0.0), e.d - D1)), 0.6 * hw, c2, 0.7);

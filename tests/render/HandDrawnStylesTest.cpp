@@ -292,26 +292,21 @@ struct KnownFault {
     const char* fault;
 };
 
-// Shapes (bulbs, bars, bolts, traces, strands) ride on a side's inset line wherever the side's line says
-// the pixel is at their depth, also where the slice is narrower than twice that depth: in a sliver they are
-// drawn beyond the far side, outside the slice. Dashes already stop where the outline is nearer.
-constexpr const char* kShapesBeyondTheFarSide =
-    "shapes ride on an inset line that does not exist where the slice is narrower than twice their depth";
+// LED Segments draws its bars in a loop of its own, by the depth of each side's line: in the narrow end of a
+// sliver a few pixels of them stay brighter than along a straight side.
+constexpr const char* kBarsInNarrowEnds =
+    "LED bars in a slice narrower than their lane are a little too bright";
 
-// At a tip sharper than a right angle the corner features (Tech's dot, Cyber Corners' strokes, Circuit's
-// chamfer) move out towards the tip, against the outline, and their light spills out of the slice.
-constexpr const char* kFeaturesAtSharpTips =
-    "corner features at a tip sharper than a right angle lie against the outline and spill out of the tip";
-// Each section draws the shapes of its pattern numbers in its own straight frame: on a curve of short
-// sections (a jittered blob, a chin) and where two sides meet at a sharp angle the shapes of neighbouring
-// frames overlap, their light adds up, and Marquee's bulbs scatter into radial wedges.
-constexpr const char* kShapesInSectionFrames =
-    "shapes drawn in each short section's own frame overlap where the frames meet and add their light";
+// Where two sides meet at a sharp angle (the inner corners of a star, a sharp wobble of a blob) both sides
+// draw their shapes near the corner, each in its own frame; where those overlap their light adds up.
+constexpr const char* kShapesAtSharpJoins =
+    "shapes of both sides of a sharp join overlap near the join and add their light";
 
 const KnownFault kKnownFaults[] = {
-    {"Star", 12, kFeaturesAtSharpTips},      {"Star", 14, kShapesInSectionFrames},
-    {"Star", 18, kShapesInSectionFrames},    {"JitteredBlob", 18, kShapesInSectionFrames},
-    {"Sliver", 12, kShapesBeyondTheFarSide}, {"Sliver", 18, kShapesBeyondTheFarSide},
+    {"Star", 14, kShapesAtSharpJoins},
+    {"Star", 18, kShapesAtSharpJoins},
+    {"JitteredBlob", 18, kShapesAtSharpJoins},
+    {"Sliver", 18, kBarsInNarrowEnds},
 };
 
 const char* knownFault(const std::string& fixture, int style) {
