@@ -17,7 +17,9 @@ const int kEdgeTrims = 5;      // mitre trims tan(turn / 2) at start and end, th
                                // rounded or the ring has none)
 const int kEdgeSide = 6;       // px from the visual side's start, its length (0 on a rounded corner's arcs),
                                // its mitre trims at start and end
-const int kEdgeOwnTexels = 7;  // texels kEdgeEnds to kEdgeSide: what the fragments of a primitive's own quad
+const int kEdgeBend = 7;       // how much its visual side's line shortens per px of depth at the soft joins
+                               // before its start, and at all the side's soft joins
+const int kEdgeOwnTexels = 8;  // texels kEdgeEnds to kEdgeBend: what the fragments of a primitive's own quad
                                // read of it (the vertex shader hands them over)
 const int kEdgeNeighbours = 8; // neighbour entries, four to a texel, nearest first, -1 beyond the count
 

@@ -88,6 +88,7 @@ EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, f
         put(t, kEdgeTrims, prim.tanStart, prim.tanEnd, float(sides.acrossStart[k]),
             float(sides.acrossEnd[k]));
         put(t, kEdgeSide, sides.offset[k], sides.sideLength[k], sides.tanStart[k], sides.tanEnd[k]);
+        put(t, kEdgeBend, sides.bendBefore[k], sides.bendTotal[k], 0.0f, 0.0f);
         for (int m = 0; m < kMaxNeighbours; ++m) {
             const size_t slot = k * kMaxNeighbours + size_t(m);
             t[kEdgeNeighbours * 4 + m] = neighbourEntry(edges.neighbours[slot], edges.neighbourGaps[slot]);

@@ -228,6 +228,30 @@ void layOutRing(const std::vector<OutlinePrimitive>& prims, int32_t first, int32
         out.acrossStart[g] = sharpStart ? first + startCorner.k : -1;
         out.acrossEnd[g] = sharpEnd ? first + (endCorner.k + 1) % count : -1;
     }
+    // How each side's line shortens with depth at its soft joins, before each primitive and in all: a curve
+    // drawn with many points is shorter on the line inside it, as a rounded corner's arc is.
+    for (size_t c = 0; c < nc; ++c) {
+        const int32_t from = (corners[(c + nc - 1) % nc].k + 1) % count;
+        const int32_t to = corners[c].k;
+        std::vector<size_t> run;
+        for (int32_t k = from;; k = (k + 1) % count) {
+            run.push_back(size_t(first + k));
+            if (k == to) {
+                break;
+            }
+        }
+        // A side between two of a ring's quarter marks starts and ends at soft joins: their halves count too.
+        float bend = (out.flags[run.front()] & kStartSoft) != 0 ? prims[run.front()].tanStart : 0.0f;
+        for (size_t i = 0; i < run.size(); ++i) {
+            out.bendBefore[run[i]] = bend;
+            if ((out.flags[run[i]] & kEndSoft) != 0) {
+                bend += prims[run[i]].tanEnd + (i + 1 < run.size() ? prims[run[i + 1]].tanStart : 0.0f);
+            }
+        }
+        for (size_t g : run) {
+            out.bendTotal[g] = bend;
+        }
+    }
     out.ringSides.push_back(std::move(fitLength));
 }
 
@@ -248,6 +272,8 @@ VisualSides groupVisualSides(const UnitTables& units, float foldLength) {
     out.tanEnd.assign(n, 0.0f);
     out.acrossStart.assign(n, -1);
     out.acrossEnd.assign(n, -1);
+    out.bendBefore.assign(n, 0.0f);
+    out.bendTotal.assign(n, 0.0f);
     const double fold = std::max(double(foldLength), 0.0);
     for (size_t k = 0; k < n;) {
         const int32_t first = prims[k].ringFirst;

@@ -28,6 +28,9 @@ struct VisualSides {
                                       // (the last of the side before), -1 where that corner is not sharp
     std::vector<int32_t> acrossEnd;   // per primitive: the primitive across its visual side's end corner
                                       // (the first of the side after), -1 where that corner is not sharp
+    std::vector<float> bendBefore; // per primitive: how much its visual side shortens per px of depth at the
+                                   // soft joins before its start (tan(turn / 2) of both sections at each)
+    std::vector<float> bendTotal;  // per primitive: the same over all the soft joins of its visual side
     std::vector<std::vector<float>> ringSides; // per ring: the length of each visual side
 };
 

@@ -38,7 +38,7 @@ const float kRunTan = 0.035;
 
 in vec2 vP;
 flat in vec2 vIdx;                 // primitive index, unit index
-flat in vec4 vOwn[kEdgeOwnTexels]; // the primitive's own texels, kEdgeEnds to kEdgeSide
+flat in vec4 vOwn[kEdgeOwnTexels]; // the primitive's own texels, kEdgeEnds to kEdgeBend
 flat in vec4 vUnit;                // its unit's texel
 flat in vec4 vGrid[2];             // its unit's cell grid record
 
@@ -387,9 +387,10 @@ struct FxPrim {
     vec2 trim;     // mitre trims tan(turn / 2) at start and end
     vec4 vs;       // visual side: px from its start, its length, its trims at start and end
     vec2 across;   // the primitives across its visual side's start and end corners, -1 where not sharp
+    vec2 bend;     // its visual side's shortening per px of depth at the soft joins before it, and in all
 };
 
-FxPrim fxPrimOf(vec4 ends, vec4 counts, vec4 links, vec4 ring, vec4 arc, vec4 trims, vec4 side) {
+FxPrim fxPrimOf(vec4 ends, vec4 counts, vec4 links, vec4 ring, vec4 arc, vec4 trims, vec4 side, vec4 bend) {
     FxPrim m;
     m.a = ends.xy;
     m.b = ends.zw;
@@ -410,6 +411,7 @@ FxPrim fxPrimOf(vec4 ends, vec4 counts, vec4 links, vec4 ring, vec4 arc, vec4 tr
     m.trim = trims.xy;
     m.across = trims.zw;
     m.vs = side;
+    m.bend = bend.xy;
     return m;
 }
 
@@ -417,13 +419,14 @@ FxPrim fxPrimOf(vec4 ends, vec4 counts, vec4 links, vec4 ring, vec4 arc, vec4 tr
 FxPrim fxPrim(int k) {
     int base = kEdgeTexels * k;
     return fxPrimOf(fxET(base + kEdgeEnds), fxET(base + kEdgeCounts), fxET(base + kEdgeLinks),
-                    fxET(base + kEdgeRing), fxET(base + kEdgeArc), fxET(base + kEdgeTrims), fxET(base + kEdgeSide));
+                    fxET(base + kEdgeRing), fxET(base + kEdgeArc), fxET(base + kEdgeTrims), fxET(base + kEdgeSide),
+                    fxET(base + kEdgeBend));
 }
 
 // The primitive whose quad this fragment belongs to, as its vertices handed it over.
 FxPrim fxOwnPrim() {
     return fxPrimOf(vOwn[kEdgeEnds], vOwn[kEdgeCounts], vOwn[kEdgeLinks], vOwn[kEdgeRing], vOwn[kEdgeArc],
-                    vOwn[kEdgeTrims], vOwn[kEdgeSide]);
+                    vOwn[kEdgeTrims], vOwn[kEdgeSide], vOwn[kEdgeBend]);
 }
 
 // What the record says about one side of a corner: its pattern parameters, the pattern numbers whose
@@ -442,8 +445,8 @@ struct FxSide {
 
 // A straight primitive seen from the pixel p: pattern numbers stop at the ends where a straight section
 // meets it (a corner arc carries them on). A section of a longer visual side takes its pattern position
-// from the whole side, trimmed at the side's corners only, so that the periods of the side keep one length
-// on the line at any depth and run on across its soft joins.
+// from the whole side, trimmed at the side's corners and, on the line at a depth, at its soft joins, so that
+// the periods of the side keep one length along its straight runs and run on across its soft joins.
 FxSide fxStraightSide(FxPrim m, vec2 p) {
     vec2 dir = (m.b - m.a) / m.len;
     float tt = dot(p - m.a, dir);
@@ -454,7 +457,10 @@ FxSide fxStraightSide(FxPrim m, vec2 p) {
     if (m.vs.y > 0.0 && abs(m.vs.y - m.len) > 1e-3) {
         float density = m.kn / m.len;
         s.kp = vec4(m.k0 - density * m.vs.x, density * m.vs.y, m.vs.x + tt, m.vs.y);
-        s.kc = vec3(m.vs.zw, 0.0);
+        // On the line at a depth the side is shorter at its corners and at every soft join that turns (a
+        // curve drawn with points): the periods shrink with it where it bends, and the positions of two
+        // sections meet at their join's mitre point at every depth.
+        s.kc = vec3(m.vs.z + m.bend.x, m.vs.w + m.bend.y - m.bend.x, 0.0);
         s.s0 = m.along - m.vs.x;
     } else {
         s.kp = vec4(m.k0, m.kn, tt, m.len);

@@ -14,7 +14,7 @@ uniform sampler2D uGridTex;
 
 out vec2 vP;
 flat out vec2 vIdx;
-flat out vec4 vOwn[kEdgeOwnTexels]; // the primitive's first texels, kEdgeEnds to kEdgeSide
+flat out vec4 vOwn[kEdgeOwnTexels]; // the primitive's first texels, kEdgeEnds to kEdgeBend
 flat out vec4 vUnit;     // its unit's texel
 flat out vec4 vGrid[2];  // its unit's cell grid record
 

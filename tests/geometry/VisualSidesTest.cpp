@@ -1,7 +1,7 @@
 // Visual sides: how hand-drawn rings group into the sides a viewer sees, and the patterns fitted to them.
+#include "geometry/VisualSides.h"
 #include "GeometryFixtures.h"
 #include "geometry/EdgeTexture.h"
-#include "geometry/VisualSides.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,8 @@ Polygon denseSquare(float x0, float y0, float size, int extra) {
     for (int s = 0; s < 4; ++s) {
         for (int i = 0; i <= extra; ++i) {
             const float f = float(i) / float(extra + 1);
-            poly.push_back({c[s].x + (c[(s + 1) % 4].x - c[s].x) * f, c[s].y + (c[(s + 1) % 4].y - c[s].y) * f});
+            poly.push_back(
+                {c[s].x + (c[(s + 1) % 4].x - c[s].x) * f, c[s].y + (c[(s + 1) % 4].y - c[s].y) * f});
         }
     }
     return poly;
@@ -34,8 +35,8 @@ struct Case {
     const char* name;
     Polygon ring;
     float cornerRadius;
-    int sides;       // visual sides expected
-    bool allSmooth;  // no join keeps a mitre
+    int sides;      // visual sides expected
+    bool allSmooth; // no join keeps a mitre
 };
 
 const Case kCases[] = {
@@ -125,8 +126,45 @@ TEST_P(VisualSideCases, PatternsRunAtOneDensityAlongEachSide) {
     EXPECT_NEAR(tex.ringTotal[0], t.primitives[0].ringLength / period, 2.5f);
 }
 
+// The line at a depth inside a ring is shorter than the ring where the ring turns: by 2 pi per px of depth
+// round a circle drawn with points, where all of the turn is at its soft joins, and not at all along a square
+// drawn with extra points, whose soft joins do not turn.
+TEST(VisualSides, SidesShortenWithDepthByTheirSoftTurns) {
+    struct BendCase {
+        const char* name;
+        Polygon ring;
+        double total; // shortening of the whole ring per px of depth at its soft joins
+        double tolerance;
+    };
+    const double kTwoPi = 6.283185307179586;
+    const BendCase cases[] = {
+        {"DenseCircle", circlePoints(300, 300, 120, 200), kTwoPi, 0.01 * kTwoPi},
+        {"JitteredBlob", circlePoints(300, 300, 120, 60, 1.5f), kTwoPi, 0.15 * kTwoPi},
+        {"SquareDrawnWithExtraPoints", denseSquare(100, 100, 200, 6), 0.0, 1e-4},
+        {"Rectangle", test::rectPoints(100, 100, 400, 260), 0.0, 0.0},
+    };
+    for (const BendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UnitTables t = buildUnits(test::viewRequest(1920, 1080), {Outline{c.ring, false}}, {});
+        const VisualSides v = groupVisualSides(t, 8.0f);
+        std::vector<double> sideTotal(v.ringSides[0].size(), -1.0);
+        for (size_t k = 0; k < t.primitives.size(); ++k) {
+            const size_t side = size_t(v.side[k]);
+            EXPECT_TRUE(sideTotal[side] < 0.0 || sideTotal[side] == v.bendTotal[k]) << "primitive " << k;
+            sideTotal[side] = v.bendTotal[k];
+        }
+        double total = 0.0;
+        for (double b : sideTotal) {
+            total += b;
+        }
+        EXPECT_NEAR(total, c.total, c.tolerance);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rings, VisualSideCases, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The corner a viewer sees on a square cut by a 2 px side is one corner, and it carries the mitre; the tiny
 // side joins its neighbour smoothly instead of sending its own corner feature or dash out of the corner.

@@ -305,7 +305,6 @@ constexpr const char* kShapesAtSharpJoins =
 const KnownFault kKnownFaults[] = {
     {"Star", 14, kShapesAtSharpJoins},
     {"Star", 18, kShapesAtSharpJoins},
-    {"JitteredBlob", 18, kShapesAtSharpJoins},
     {"Sliver", 18, kBarsInNarrowEnds},
 };
 
