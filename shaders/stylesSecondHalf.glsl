@@ -117,11 +117,14 @@ void styleHelix(FxEdge e) {
     float a = 6.2831853 * fract(kk + ph); // the angle of kk + ph, reduced to one turn
     float sa = sin(a);
     float ca = cos(a);
-    float sl = A * 6.2831853 * ca / max(pp, 1.0);
+    // Where the line inside has shrunk to a few px per period (deep in a small slice) the strands would
+    // zigzag into a filled band: they flatten into one line instead.
+    float As = A * smoothstep(1.5 * A, 3.0 * A, pp);
+    float sl = As * 6.2831853 * ca / max(pp, 1.0);
     float nrm = sqrt(1.0 + sl * sl);
-    float band = abs(e.d - Dc) - A;
-    float dA = max(abs(e.d - (Dc + A * sa)) / nrm, band);
-    float dB = max(abs(e.d - (Dc - A * sa)) / nrm, band);
+    float band = abs(e.d - Dc) - As;
+    float dA = max(abs(e.d - (Dc + As * sa)) / nrm, band);
+    float dB = max(abs(e.d - (Dc - As * sa)) / nrm, band);
     if (ca > 0.0) {
         neon(dB, 0.75 * hw, c1, 0.7);
         neon(dA, 0.75 * hw, c0, 0.7);
