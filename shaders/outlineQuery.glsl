@@ -40,6 +40,14 @@ flat in vec4 vOwn[kEdgeOwnTexels]; // the primitive's own texels, kEdgeEnds to k
 flat in vec4 vUnit;                // its unit's texel
 flat in vec4 vGrid[2];             // its unit's cell grid record
 
+#ifdef FX_COUNT_FRAGMENTS
+// Fragment counters of the overdraw benchmark, never in the plugin's programs (the program that defines
+// FX_COUNT_FRAGMENTS enables GL_ARB_shader_atomic_counters): fragments that reach the ownership query, and
+// those that own their pixel.
+layout(binding = 0, offset = 0) uniform atomic_uint fxQueried;
+layout(binding = 0, offset = 4) uniform atomic_uint fxOwned;
+#endif
+
 struct FxEdge {
     float d;     // signed distance to the outline, px (+ inside)
     float s;     // px along the outline
@@ -664,12 +672,18 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
 
 // Decides ownership of this pixel and, when owned, fills e; false means the fragment is not ours.
 bool fxEdge(out FxEdge e) {
+#ifdef FX_COUNT_FRAGMENTS
+    atomicCounterIncrement(fxQueried);
+#endif
     int me = int(vIdx.x + 0.5);
     precise vec2 p = fxFragPx();
     precise float dme = fxD2(p, vOwn[kEdgeEnds], vOwn[kEdgeArc]);
     if (!fxOwns(p, me, dme)) {
         return false;
     }
+#ifdef FX_COUNT_FRAGMENTS
+    atomicCounterIncrement(fxOwned);
+#endif
     FxPrim m = fxOwnPrim();
     e.has2 = false;
     e.cvx = true;
