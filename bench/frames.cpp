@@ -1,7 +1,8 @@
 // Frame cost through the real plugin at 1920 x 1080 under the headless host (llvmpipe without a GPU):
 // 16 grid cells and a real show preset (with sharp and with rounded corners), in every style, beside the
 // plugin's pass-through copy of the same input in the same run. Reports each case's frame time as a ratio to the
-// copy, and the outline quads' area per frame (the pixels the frame pass's fragments cover).
+// copy, and the outline quads' area per frame (the pixels the frame pass's fragments cover). Also the frame
+// pass alone by its parts, and its overdraw: fragments shaded per pixel lit.
 #include "geometry/GeometryRequest.h"
 #include "geometry/OutlineGeometry.h"
 #include "render/OutlineGeometryGl.h"
@@ -186,6 +187,36 @@ const char* const kFlatBody = "out vec4 oCol;\nvoid main() { oCol = vec4(0.01); 
 const char* const kQueryBody =
     "out vec4 oCol;\nvoid main() { FxEdge e; if (!fxEdge(e)) { discard; } oCol = vec4(0.01 * e.d); }\n";
 
+// The request of a grid of cols x rows cells filling a view of width x height, shaped for `style` with the
+// parameters' defaults.
+fx::GeometryRequest gridRequest(int32_t width, int32_t height, int cols, int rows, int style) {
+    fx::GeometryRequest req;
+    req.viewWidth = width;
+    req.viewHeight = height;
+    req.source = 1;
+    req.gridColumns = cols;
+    req.gridRows = rows;
+    const fx::StyleInfo& s = fx::kStyles[style];
+    fx::applyStyleShape(req, {s.periodFactor, s.sizeReach, s.effectReach, s.cornerReach}, fx::StyleShapeValues{});
+    return req;
+}
+
+// The frame pass's uniforms for `style` in a view of width x height: the parameters' defaults, fully revealed.
+fx::FrameUniforms passUniforms(int style, int32_t width, int32_t height) {
+    fx::FrameUniforms u;
+    u.view[0] = float(width);
+    u.view[1] = float(height);
+    const float rows[5][4] = {{float(style), 0, 0, 0.5f}, {10, 1, 6, 60}, {80, 1, 0, 0}, {0.3f, 1, 0, 0},
+                              {1, 7, 1, 1}};
+    std::copy(rows[0], rows[0] + 4, u.style);
+    std::copy(rows[1], rows[1] + 4, u.size);
+    std::copy(rows[2], rows[2] + 4, u.effect);
+    std::copy(rows[3], rows[3] + 4, u.motion);
+    std::copy(rows[4], rows[4] + 4, u.output);
+    u.reveal[0] = 1.0f;
+    return u;
+}
+
 void BM_FramePassParts(benchmark::State& state) {
     Rig& r = rig(); // its context is current
     if (!r.ok) {
@@ -207,29 +238,12 @@ void BM_FramePassParts(benchmark::State& state) {
     } else {
         built = fx::buildFrameProgram(program, &log, variant == kOwnProgram ? style : -1);
     }
-    fx::GeometryRequest req;
-    req.viewWidth = kWidth;
-    req.viewHeight = kHeight;
-    req.source = 1;
-    req.gridColumns = 4;
-    req.gridRows = 4;
-    const fx::StyleInfo& s = fx::kStyles[style];
-    fx::applyStyleShape(req, {s.periodFactor, s.sizeReach, s.effectReach, s.cornerReach}, fx::StyleShapeValues{});
+    const fx::GeometryRequest req = gridRequest(kWidth, kHeight, 4, 4, style);
     if (!built || !geo.initGl() || !target.ensure(kWidth, kHeight, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE)) {
         state.SkipWithError(log.c_str());
     } else {
         geo.refresh(req, std::make_shared<fx::SliceSet>());
-        fx::FrameUniforms u;
-        u.view[0] = float(kWidth);
-        u.view[1] = float(kHeight);
-        const float rows[5][4] = {{float(style), 0, 0, 0.5f}, {10, 1, 6, 60}, {80, 1, 0, 0}, {0.3f, 1, 0, 0},
-                                  {1, 7, 1, 1}};
-        std::copy(rows[0], rows[0] + 4, u.style);
-        std::copy(rows[1], rows[1] + 4, u.size);
-        std::copy(rows[2], rows[2] + 4, u.effect);
-        std::copy(rows[3], rows[3] + 4, u.motion);
-        std::copy(rows[4], rows[4] + 4, u.output);
-        u.reveal[0] = 1.0f;
+        const fx::FrameUniforms u = passUniforms(style, kWidth, kHeight);
         const int32_t viewport[4] = {0, 0, kWidth, kHeight};
         for (int warm = 0; warm < 2; ++warm) { // the driver compiles the shader on its first draw
             fx::bindOutput(target.framebuffer(), viewport);
@@ -270,6 +284,98 @@ BENCHMARK(BM_FramePassParts)
 BENCHMARK(BM_FramePassParts)
     ->ArgNames({"part", "style"})
     ->ArgsProduct({{kOwnProgram, kEveryStyleProgram}, benchmark::CreateDenseRange(1, 26, 1)})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Overdraw of the frame pass: a style's own program built with its fragment counters on (FX_COUNT_FRAGMENTS
+// in shaders/outlineQuery.glsl) counts the fragments that run the ownership query ("shaded") and those that
+// own their pixel ("owned"); the target read back counts the pixels the frame lights ("lit", alpha above 0).
+// Scenes: the 16-cell grid at 1920 x 1080 and a crowded grid, 64 x 16 cells at 960 x 540, whose cells are
+// narrower than the frame's reach. The atomic counters serialise the fragments, so the time is not the
+// pass's time: BM_FramePassParts measures that.
+enum Scene { kGrid16, kGrid1024 };
+
+const char* const kCounterDefines = "#extension GL_ARB_shader_atomic_counters : require\n"
+                                    "#extension GL_ARB_shading_language_420pack : require\n"
+                                    "#define FX_COUNT_FRAGMENTS\n";
+
+void BM_FrameOverdraw(benchmark::State& state) {
+    Rig& r = rig(); // its context is current
+    if (!r.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const Scene scene = Scene(state.range(0));
+    const int style = int(state.range(1));
+    const int32_t width = scene == kGrid16 ? kWidth : 960;
+    const int32_t height = scene == kGrid16 ? kHeight : 540;
+    const std::string defines = std::string(kCounterDefines) + "#define FX_STYLE " + std::to_string(style) + "\n";
+    const std::string fragment = fx::fragmentSource(fx::shaders::program::frameFragmentBody, defines);
+    fx::OutlineGeometryGl geo;
+    fx::GlProgram program;
+    fx::GlRenderTarget target;
+    GLuint counters = 0;
+    std::string log;
+    const bool built = program.link(fx::shaders::program::frameVertex, fragment.c_str(), &log);
+    if (!built || !geo.initGl() || !target.ensure(width, height, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE)) {
+        state.SkipWithError(log.empty() ? "no target" : log.c_str());
+    } else {
+        geo.refresh(scene == kGrid16 ? gridRequest(width, height, 4, 4, style)
+                                     : gridRequest(width, height, 64, 16, style),
+                    std::make_shared<fx::SliceSet>());
+        fx::FrameUniforms u = passUniforms(style, width, height);
+        // Colours for the slots, so that glow lights pixels as it does in the plugin.
+        const float slots[3][3] = {{0.0f, 0.9f, 1.0f}, {1.0f, 0.2f, 0.8f}, {1.0f, 1.0f, 1.0f}};
+        std::copy(&slots[0][0], &slots[0][0] + 9, &u.slots[0][0]);
+        const int32_t viewport[4] = {0, 0, width, height};
+        glGenBuffers(1, &counters);
+        glBindBufferBase(GL_ATOMIC_COUNTER_BUFFER, 0, counters);
+        const GLuint zero[2] = {0, 0};
+        glBufferData(GL_ATOMIC_COUNTER_BUFFER, sizeof zero, zero, GL_DYNAMIC_READ);
+        for (auto _ : state) {
+            glBufferSubData(GL_ATOMIC_COUNTER_BUFFER, 0, sizeof zero, zero);
+            fx::bindOutput(target.framebuffer(), viewport);
+            fx::clearTransparent();
+            fx::enablePremultipliedBlending();
+            fx::drawFramePass(program, geo, u);
+            fx::disableBlending();
+            glFinish();
+        }
+        if (glMemoryBarrier != nullptr) {
+            glMemoryBarrier(GL_ATOMIC_COUNTER_BARRIER_BIT);
+        }
+        GLuint counted[2] = {0, 0};
+        glGetBufferSubData(GL_ATOMIC_COUNTER_BUFFER, 0, sizeof counted, counted);
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+        fx::bindOutput(target.framebuffer(), viewport);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        double lit = 0.0;
+        for (size_t i = 3; i < pixels.size(); i += 4) {
+            lit += pixels[i] > 0 ? 1.0 : 0.0;
+        }
+        const double shaded = double(counted[0]);
+        const double owned = double(counted[1]);
+        state.counters["shaded"] = shaded;
+        state.counters["owned"] = owned;
+        state.counters["lit"] = lit;
+        state.counters["shadedPerLit"] = lit > 0.0 ? shaded / lit : 0.0;
+        state.counters["ownedPerLit"] = lit > 0.0 ? owned / lit : 0.0;
+        state.counters["quadArea"] = geo.quadArea();
+    }
+    glBindBufferBase(GL_ATOMIC_COUNTER_BUFFER, 0, 0);
+    if (counters != 0) {
+        glDeleteBuffers(1, &counters);
+    }
+    geo.releaseGl();
+    program.release();
+    target.release();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+BENCHMARK(BM_FrameOverdraw)
+    ->ArgNames({"scene", "style"})
+    ->ArgsProduct({{kGrid16, kGrid1024}, {0, 1, 27}})
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

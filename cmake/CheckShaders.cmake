@@ -49,6 +49,16 @@ foreach(line ${manifest_lines})
     execute_process(COMMAND ${VALIDATOR} -S ${stage} ${out}-one-style.${stage} RESULT_VARIABLE result
                     OUTPUT_VARIABLE output ERROR_VARIABLE output)
   endif()
+  # A body with the overdraw benchmark's fragment counters is checked with them on, as bench/frames.cpp
+  # builds it.
+  if(result EQUAL 0 AND text MATCHES "FX_COUNT_FRAGMENTS")
+    set(counters "#extension GL_ARB_shader_atomic_counters : require\n")
+    string(APPEND counters "#extension GL_ARB_shading_language_420pack : require\n#define FX_COUNT_FRAGMENTS\n")
+    string(REPLACE "#version 410 core\n" "#version 410 core\n${counters}#define FX_STYLE 0\n" counted "${text}")
+    file(WRITE ${out}-counted.${stage} "${counted}")
+    execute_process(COMMAND ${VALIDATOR} -S ${stage} ${out}-counted.${stage} RESULT_VARIABLE result
+                    OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  endif()
   if(NOT result EQUAL 0)
     # Source-string numbers back to file names: "ERROR: 3:17: ..." becomes "shaders/x.glsl:17: ...".
     foreach(n RANGE 1 ${max_number})

@@ -91,12 +91,17 @@ float boltSide(vec4 kp, vec3 kc, vec2 rng, float d, float N, float base, float a
 }
 
 // Distance to the bolt on the line at depth base; within `reach` px of a corner the second side's bolt
-// counts too.
+// counts too. The second side is a second pass of one loop, not an if: a software rasteriser runs both sides
+// of an if for every fragment, but a loop's second pass only while a fragment near a corner needs it.
 float boltD(FxEdge e, float base, float amp, float tm, float seed, float m, float reach) {
     float tq = floor(15.0 * tm) * 1.37 + 11.0 * seed;
-    float r = boltSide(e.kp, e.kc, e.rng, e.d1, e.N, base, amp, tq, seed, m, true);
-    if (e.has2 && e.jd < reach) {
-        r = min(r, boltSide(e.kp2, e.kc2, e.rng2, e.d2, e.N, base, amp, tq, seed, m, false));
+    int sides = e.has2 && e.jd < reach ? 2 : 1;
+    float r = 1e5;
+    for (int s = 0; s < sides; ++s) {
+        bool own = s == 0;
+        float b = boltSide(own ? e.kp : e.kp2, own ? e.kc : e.kc2, own ? e.rng : e.rng2, own ? e.d1 : e.d2, e.N,
+                           base, amp, tq, seed, m, own);
+        r = own ? b : min(r, b);
     }
     return r;
 }
@@ -124,14 +129,23 @@ float tendril(FxEdge e, float base, float Ht, float tm, float keep, float seed) 
         float lean = (h21(vec2(cid, tq + 7.0)) - 0.5) * 0.9 * len;
         float s = len / 6.0;
         float j0 = clamp(floor(q.y / s), 0.0, 5.0);
+        // Points b to b + 3 of the branch hold both ends of the three segments around the pixel: each point's
+        // offset across (none at the root) is hashed once.
+        float b = min(max(j0 - 1.0, 0.0), 3.0);
+        vec4 xs;
+        for (int k = 0; k < 4; ++k) {
+            float a = b + float(k);
+            float x = lean * a / 6.0;
+            if (a > 0.0) {
+                x += (h21(vec2(3.3 * cid + a, tq)) - 0.5) * 1.4 * s;
+            }
+            xs[k] = x;
+        }
         for (int k = -1; k <= 1; ++k) {
             float a0 = clamp(j0 + float(k), 0.0, 5.0);
             float a1 = a0 + 1.0;
-            float x0 = lean * a0 / 6.0;
-            if (a0 > 0.0) {
-                x0 += (h21(vec2(3.3 * cid + a0, tq)) - 0.5) * 1.4 * s;
-            }
-            float x1 = lean * a1 / 6.0 + (h21(vec2(3.3 * cid + a1, tq)) - 0.5) * 1.4 * s;
+            float x0 = xs[int(a0 - b)];
+            float x1 = xs[int(a1 - b)];
             float dd = sdSeg(q, vec2(x0, a0 * s), vec2(x1, a1 * s));
             best = min(best, dd / max(1.0 - 0.75 * a0 / 6.0, 0.25));
         }

@@ -42,6 +42,14 @@ flat in vec4 vOwn[kEdgeOwnTexels]; // the primitive's own texels, kEdgeEnds to k
 flat in vec4 vUnit;                // its unit's texel
 flat in vec4 vGrid[2];             // its unit's cell grid record
 
+#ifdef FX_COUNT_FRAGMENTS
+// Fragment counters of the overdraw benchmark, never in the plugin's programs (the program that defines
+// FX_COUNT_FRAGMENTS enables GL_ARB_shader_atomic_counters): fragments that reach the ownership query, and
+// those that own their pixel.
+layout(binding = 0, offset = 0) uniform atomic_uint fxQueried;
+layout(binding = 0, offset = 4) uniform atomic_uint fxOwned;
+#endif
+
 struct FxEdge {
     float d;     // signed distance to the outline, px (+ inside)
     float s;     // px along the outline
@@ -285,41 +293,44 @@ float fxD2(vec2 p, vec4 o, vec4 oc) {
     return r;
 }
 
-// Distance from p to the line of primitive k (to the circle of a corner arc); the same for whoever asks.
-float fxLine(vec2 p, int k) {
-    vec4 ab = fxET(kEdgeTexels * k + kEdgeEnds);
-    vec4 ac = fxET(kEdgeTexels * k + kEdgeArc);
+// Distance from p to the line of a primitive (to the circle of a corner arc) from its end points o and arc
+// data oc; the same for whoever asks.
+float fxLine(vec2 p, vec4 o, vec4 oc) {
     precise float r;
-    if (ac.z > 0.0) {
-        precise vec2 v = p - ac.xy;
-        r = abs(length(v) - ac.z);
+    if (oc.z > 0.0) {
+        precise vec2 v = p - oc.xy;
+        r = abs(length(v) - oc.z);
         return r;
     }
-    precise vec2 dir = ab.zw - ab.xy;
-    precise vec2 pa = p - ab.xy;
+    precise vec2 dir = o.zw - o.xy;
+    precise vec2 pa = p - o.xy;
     r = abs(fxCross(dir, pa)) * inversesqrt(max(dot(dir, dir), 1e-12));
     return r;
 }
 
-// True when primitive me loses a tie in squared distance to primitive j: the one whose line is further from
-// the pixel wins (this splits a corner wedge along its bisector, like a mitre), then the lower number.
-bool fxLoses(vec2 p, int me, int j) {
-    precise float lj = fxLine(p, j);
-    precise float lm = fxLine(p, me);
+// True when primitive me (the quad's own) loses a tie in squared distance to primitive j, whose end points and
+// arc data are o and oc: the one whose line is further from the pixel wins (this splits a corner wedge along
+// its bisector, like a mitre), then the lower number.
+bool fxLoses(vec2 p, int me, int j, vec4 o, vec4 oc) {
+    precise float lj = fxLine(p, o, oc);
+    precise float lm = fxLine(p, vOwn[kEdgeEnds], vOwn[kEdgeArc]);
     return lj > lm || (lj == lm && j < me);
 }
 
-// True when primitive j takes the pixel from primitive me, whose squared distance is dme.
-bool fxBeaten(vec2 p, int me, float dme, int j) {
-    precise float d2 = fxD2(p, fxET(kEdgeTexels * j + kEdgeEnds), fxET(kEdgeTexels * j + kEdgeArc));
-    return d2 < dme || (d2 == dme && fxLoses(p, me, j));
-}
-
 // True when primitive me owns the pixel p (dme = its squared distance): no primitive that may be nearer,
-// those listed for the pixel's cell in a crowded unit or else its neighbour list, is nearer.
-bool fxOwns(vec2 p, int me, float dme) {
+// those listed for the pixel's cell in a crowded unit or else its neighbour list, is nearer. ring gets the
+// squared distances to me's ring neighbours next (x) and prev (y), which the depth's side finding compares,
+// measured for an owned pixel: the search meets them in its list as a rule; after the list it measures
+// those it did not meet. One loop serves the cell list, the neighbour list and the ring neighbours, so that
+// its steps are the only code that runs per primitive compared (a software rasteriser runs both sides of an
+// if, and every loop's body at least once).
+bool fxOwns(vec2 p, int me, float dme, int next, int prev, out vec2 ring) {
+    ring = vec2(-1.0);
     vec4 g0 = vGrid[0];
-    if (g0.z > 0.0) {
+    bool crowded = g0.z > 0.0;
+    int first = kEdgeTexels * me + kEdgeNeighbours;
+    int cnt = min(int(vOwn[kEdgeLinks].w + 0.5), 32);
+    if (crowded) {
         // Crowded unit: compare with the primitives listed for the pixel's cell only.
         vec4 g1 = vGrid[1];
         int nx = int(g0.w + 0.5);
@@ -327,43 +338,51 @@ bool fxOwns(vec2 p, int me, float dme) {
         vec2 cf = clamp(floor((p - g0.xy) * g0.z), vec2(0.0), vec2(float(nx - 1), float(ny - 1)));
         int ci = int(g1.y + 0.5) + int(cf.y) * nx + int(cf.x);
         vec2 cell = texelFetch(uCellTex, ivec2(ci & 2047, ci >> 11), 0).xy;
-        int off = int(cell.x + 0.5);
-        int n = int(cell.y + 0.5);
-        bool mine = false;
-        for (int q = 0; q < n; ++q) {
-            int li = off + q;
-            int j = int(texelFetch(uListTex, ivec2(li & 2047, li >> 11), 0).x + 0.5);
-            if (j == me) {
-                mine = true;
-                continue;
-            }
-            if (fxBeaten(p, me, dme, j)) {
-                return false;
-            }
-        }
-        return mine;
+        first = int(cell.x + 0.5);
+        cnt = int(cell.y + 0.5);
     }
     // Neighbour list, nearest first: a primitive that loses usually finds out in a step or two. A neighbour
     // at a gap of more than twice this pixel's distance is farther from the pixel than this primitive
-    // (triangle inequality), and so is every one after it.
-    int base = kEdgeTexels * me;
-    int cnt = int(vOwn[kEdgeLinks].w + 0.5);
+    // (triangle inequality), and so is every one after it. A cell's list names this primitive where it may
+    // own a pixel of the cell.
     float farGap = 2.0 * float(kNeighbourGapPerPx) * sqrt(dme) * 1.0001 + 0.01;
+    bool mine = !crowded;
+    bool listing = true;
     vec4 pack = vec4(0.0);
-    for (int n = 0; n < 32 && n < cnt; ++n) {
-        if ((n & 3) == 0) {
-            pack = fxET(base + kEdgeNeighbours + (n >> 2));
+    for (int n = 0; n < cnt + 2; ++n) {
+        int j = -1;
+        listing = listing && n < cnt;
+        if (listing && crowded) {
+            int li = first + n;
+            j = int(texelFetch(uListTex, ivec2(li & 2047, li >> 11), 0).x + 0.5);
+        } else if (listing) {
+            if ((n & 3) == 0) {
+                pack = fxET(first + (n >> 2));
+            }
+            int entry = int(pack[n & 3] + 0.5);
+            j = entry / kNeighbourGapSteps;
+            listing = float(entry - j * kNeighbourGapSteps) <= farGap;
         }
-        int entry = int(pack[n & 3] + 0.5);
-        int j = entry / kNeighbourGapSteps;
-        if (float(entry - j * kNeighbourGapSteps) > farGap) {
-            return true;
+        if (listing && j == me) {
+            mine = true;
+            continue;
         }
-        if (fxBeaten(p, me, dme, j)) {
+        if (!listing) {
+            // The list is done: the ring neighbours it did not meet, then no more.
+            if (ring.x >= 0.0 && ring.y >= 0.0) {
+                break;
+            }
+            j = ring.x < 0.0 ? next : prev;
+        }
+        vec4 o = fxET(kEdgeTexels * j + kEdgeEnds);
+        vec4 oc = fxET(kEdgeTexels * j + kEdgeArc);
+        precise float d2 = fxD2(p, o, oc);
+        ring = vec2(j == next ? d2 : ring.x, j == prev ? d2 : ring.y);
+        if (listing && (d2 < dme || (d2 == dme && fxLoses(p, me, j, o, oc)))) {
             return false;
         }
     }
-    return true;
+    return mine;
 }
 
 // One primitive's fields, decoded from its texels (layout in EdgeLayout.glsl).
@@ -601,14 +620,15 @@ void fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
 // A straight section, and the straight section it meets at the pixel's nearer end, if any. Past that end
 // the depth is the mitre's (the nearer line's) at a visual corner within the mitre limit, the exact distance
 // to the vertex everywhere else; at a corner the side whose line is nearer takes over the pattern data.
-void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
+// ring: the squared distances to the ring neighbours next and prev, as fxOwns measured them.
+void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
     FxSide own = fxStraightSide(m, p);
     float tt = dot(p - m.a, m.b - m.a) / m.len;
     e.jd = max(min(tt, m.len - tt), 0.0);
     // The join whose neighbour is nearer: where two sections share the pixel, each then takes the other as
     // its second side, so whatever both draw is the same on both sides of the boundary.
-    float dNext = fxD2(p, fxET(kEdgeTexels * m.next + kEdgeEnds), fxET(kEdgeTexels * m.next + kEdgeArc));
-    float dPrev = fxD2(p, fxET(kEdgeTexels * m.prev + kEdgeEnds), fxET(kEdgeTexels * m.prev + kEdgeArc));
+    float dNext = ring.x;
+    float dPrev = ring.y;
     bool atEnd = dNext != dPrev ? dNext < dPrev : tt > 0.5 * m.len;
     bool beyond = atEnd ? tt > m.len : tt < 0.0;
     vec2 V = atEnd ? m.b : m.a;
@@ -678,12 +698,19 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p) {
 
 // Decides ownership of this pixel and, when owned, fills e; false means the fragment is not ours.
 bool fxEdge(out FxEdge e) {
+#ifdef FX_COUNT_FRAGMENTS
+    atomicCounterIncrement(fxQueried);
+#endif
     int me = int(vIdx.x + 0.5);
     precise vec2 p = fxFragPx();
     precise float dme = fxD2(p, vOwn[kEdgeEnds], vOwn[kEdgeArc]);
-    if (!fxOwns(p, me, dme)) {
+    vec2 ring;
+    if (!fxOwns(p, me, dme, int(vOwn[kEdgeLinks].y + 0.5), int(vOwn[kEdgeLinks].x + 0.5), ring)) {
         return false;
     }
+#ifdef FX_COUNT_FRAGMENTS
+    atomicCounterIncrement(fxOwned);
+#endif
     FxPrim m = fxOwnPrim();
     e.has2 = false;
     e.cvx = true;
@@ -701,7 +728,7 @@ bool fxEdge(out FxEdge e) {
     if (arc) {
         fxOnArc(e, m, p);
     } else {
-        fxOnStraight(e, m, me, p);
+        fxOnStraight(e, m, me, p, ring);
     }
     e.corner = e.vs.y == 0.0 ? 0.0 : max(min(e.at, e.vs.y - e.at), 0.0);
     e.k = e.kp.x + e.kp.y * e.kp.z / e.kp.w;
