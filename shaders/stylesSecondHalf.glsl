@@ -145,9 +145,11 @@ void styleLiquidWave(FxEdge e) {
     float kk = fxK(e, Dc);
     float pp = fxPeriodPx(e.kp, e.kc, Dc);
     float a = 6.2831853 * fract(kk + ph);
-    float sl = A * 6.2831853 * cos(a) / max(pp, 1.0);
+    // As Helix's strands: a wave with only a few px per period on the line inside flattens into a line.
+    float As = A * smoothstep(1.5 * A, 3.0 * A, pp);
+    float sl = As * 6.2831853 * cos(a) / max(pp, 1.0);
     float w = hw * (2.0 + 0.5 * sin(a + 2.0 * t));
-    neon(curveDist(e.d - (Dc + A * sin(a)), sl, e.d - Dc, A), w, c0, 1.0);
+    neon(curveDist(e.d - (Dc + As * sin(a)), sl, e.d - Dc, As), w, c0, 1.0);
 }
 
 // 22 "Cyber Corners": a chamfered main line; at every convex corner three strokes parallel to the chamfer,
