@@ -112,10 +112,10 @@ float boltD(FxEdge e, float base, float amp, float tm, float seed, float m, floa
 float tendril(FxEdge e, float base, float Ht, float tm, float keep, float seed) {
     float tq = floor(12.0 * tm);
     float best = 1e5;
-    vec2 qs[6];
-    float ids[6];
-    float pps[6];
-    int n = nearbyShapes(e, base, 0.0, qs, ids, pps);
+    vec2 qs[kNearbyShapes];
+    float ids[kNearbyShapes];
+    float pps[kNearbyShapes];
+    int n = nearbyShapes(e, base, 0.0, false, qs, ids, pps);
     for (int i = 0; i < n; ++i) {
         vec2 q = qs[i];
         float cid = ids[i];

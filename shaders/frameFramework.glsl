@@ -218,7 +218,8 @@ vec2 cellAt(vec4 kp, vec3 kc, vec2 rng, float d, float depth, float phase, float
     return fxLocal(kp, kc, d, depth, fxKraw(kp, kc, depth) + phase - c);
 }
 
-// The parameters of one of the two sides at the nearest corner: s2 = 0 the owning side, 1 the second.
+// The parameters of one of the sides near the pixel: s2 = 0 the owning side, 1 the second, 2 the side across
+// the owning visual side's far corner.
 void sideOf(FxEdge e, int s2, out vec4 kp, out vec3 kc, out vec2 rng, out float d) {
     if (s2 == 0) {
         kp = e.kp;
@@ -227,22 +228,33 @@ void sideOf(FxEdge e, int s2, out vec4 kp, out vec3 kc, out vec2 rng, out float 
         d = e.d1;
         return;
     }
-    kp = e.kp2;
-    kc = e.kc2;
-    rng = e.rng2;
-    d = e.d2;
+    if (s2 == 1) {
+        kp = e.kp2;
+        kc = e.kc2;
+        rng = e.rng2;
+        d = e.d2;
+        return;
+    }
+    kp = e.kp3;
+    kc = e.kc3;
+    rng = e.rng3;
+    d = e.d3;
 }
 
 // The shapes that ride on the line at `depth` (one per period, centred on whole pattern numbers moved by
 // `phase`) near this pixel: on the owning side and, where one meets it, on the second side, the shape the
-// pixel is in and its two neighbours, in that order. For each: q = this pixel in the shape's frame (x along
-// the side, y towards the inside, px), id = its pattern number, pp = the side's period in px at that depth.
-// Returns how many there are (at most 6); loop with `for (int i = 0; i < n; ++i)`.
-int nearbyShapes(FxEdge e, float depth, float phase, out vec2 q[6], out float id[6], out float pp[6]) {
+// pixel is in and its two neighbours, in that order. With `across`, also those of the side across the far
+// corner (the other side of a narrow arm): for small shapes whose glow reaches across the arm; shapes that
+// rise far inwards would cross the arm. For each: q = this pixel in the shape's frame (x along the side, y
+// towards the inside, px), id = its pattern number, pp = the side's period in px at that depth. Returns how
+// many there are (at most kNearbyShapes); loop with `for (int i = 0; i < n; ++i)`.
+const int kNearbyShapes = 9;
+int nearbyShapes(FxEdge e, float depth, float phase, bool across, out vec2 q[kNearbyShapes],
+                 out float id[kNearbyShapes], out float pp[kNearbyShapes]) {
     int n = 0;
-    for (int s2 = 0; s2 < 2; ++s2) {
-        if (s2 == 1 && !e.has2) {
-            break;
+    for (int s2 = 0; s2 < (across ? 3 : 2); ++s2) {
+        if ((s2 == 1 && !e.has2) || (s2 == 2 && !e.has3)) {
+            continue;
         }
         vec4 kp;
         vec3 kc;

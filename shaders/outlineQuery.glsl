@@ -82,6 +82,12 @@ struct FxEdge {
     vec2 dash;   // pattern numbers whose dashes the owning side draws: the same as rng
     vec2 dash2;  // the same for the second side, also across a soft join, where a dash runs on into the next
                  // section and both sections measure it
+    bool has3;   // a straight side meets the owning visual side at its far corner (a sharp one): in a narrow
+                 // arm its shapes lie across the arm
+    float d3;    // its line's signed distance, its pattern parameters, trims and shapes' pattern numbers
+    vec4 kp3;
+    vec3 kc3;
+    vec2 rng3;
     vec4 vs;     // owning side's visual side: px from its start, its length (0 on a rounded corner's arcs),
                  // mitre trims at its start and end corners
     float at;    // px along the owning visual side from its start corner
@@ -580,13 +586,13 @@ void fxAcrossSeam(inout FxSide s, FxPrim m, int me, int o, bool atEnd) {
 // pixel's depth and the line of the section across the corner, as the section at the corner has them. Where
 // the soft join does not turn (a straight side drawn with extra points) the section across the corner also
 // becomes the second side, so the other side's pattern near the corner is drawn; where it turns (a curve)
-// the neighbour across the soft join stays the second side, whose shapes lie in a frame of their own.
-// Nothing changes where that corner is rounded or the ring has no corner.
-void fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
+// the neighbour across the soft join stays the second side. Nothing changes where that corner is rounded or
+// the ring has no corner. Returns the primitive it made the second side, -1 when it made none.
+int fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     bool atStart = e.at < 0.5 * m.vs.y;
     float o = atStart ? m.across.x : m.across.y;
     if (o < -0.5) {
-        return;
+        return -1;
     }
     int k = int(o + 0.5);
     FxPrim c = fxPrim(k);
@@ -596,14 +602,14 @@ void fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     vec2 dir = (m.b - m.a) / m.len;
     float off = abs(fxCross(dir, corner - m.a));
     if (off > kRunSlack + kRunTan * abs(dot(corner - p, dir))) {
-        return;
+        return -1;
     }
     FxSide across = fxStraightSide(c, p);
     bool convex = (c.flags & (atStart ? kFlagEndConvex : kFlagStartConvex)) != 0;
     if (convex && across.d < e.d - kRunSlack) {
         // The line across a convex corner passes nearer than the outline (a short section across the corner
         // that turns away from its side): it describes no side here.
-        return;
+        return -1;
     }
     fxAcrossSeam(across, m, me, k, !atStart);
     if (straight) {
@@ -615,6 +621,26 @@ void fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     e.tm = atStart ? m.vs.z : m.vs.w;
     e.cmax = 0.5 * min(m.vs.y, c.vs.y);
     e.cd = vec2(e.d, across.d);
+    return straight ? k : -1;
+}
+
+// The section across the owning visual side's far sharp corner, unless it is the second side already: in a
+// narrow arm (a star's point, the tip of a sliver) the shapes of the arm's other side lie across the arm,
+// within reach of the pixel, and their light must not stop where the pixel's owner changes.
+void fxSetThird(inout FxEdge e, FxPrim m, int me, vec2 p, int second) {
+    bool farEnd = e.at < 0.5 * m.vs.y;
+    float f = farEnd ? m.across.y : m.across.x;
+    int k = int(f + 0.5);
+    if (f < -0.5 || k == second) {
+        return;
+    }
+    FxSide s = fxStraightSide(fxPrim(k), p);
+    fxAcrossSeam(s, m, me, k, farEnd);
+    e.has3 = true;
+    e.d3 = s.d;
+    e.kp3 = s.kp;
+    e.kc3 = s.kc;
+    e.rng3 = s.rng;
 }
 
 // A straight section, and the straight section it meets at the pixel's nearer end, if any. Past that end
@@ -688,12 +714,14 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
     fxSetOwn(e, own);
     fxSetSecond(e, other, convex);
     e.cd = vec2(e.d1, e.d2);
+    int second = o;
     if (soft) {
         // The section across a soft join belongs to the same visual side, whose shapes the owning section
         // draws already: drawn again in the neighbour's frame they would add their light twice.
         e.rng2 = kNoShapes;
-        fxSideCorner(e, m, me, p, abs(e.tm) < kStraightTan);
+        second = fxSideCorner(e, m, me, p, abs(e.tm) < kStraightTan);
     }
+    fxSetThird(e, m, me, p, second);
 }
 
 // Decides ownership of this pixel and, when owned, fills e; false means the fragment is not ours.
@@ -720,6 +748,11 @@ bool fxEdge(out FxEdge e) {
     e.kp2 = vec4(0.0);
     e.kc2 = vec3(0.0);
     e.rng2 = vec2(0.0);
+    e.has3 = false;
+    e.d3 = 0.0;
+    e.kp3 = vec4(0.0);
+    e.kc3 = vec3(0.0);
+    e.rng3 = vec2(0.0);
     e.dash2 = vec2(0.0);
     e.cmax = 1e9;
     e.cd = vec2(0.0);

@@ -147,10 +147,10 @@ void styleChamferDouble(FxEdge e) {
 // and inner brackets.
 void styleCircuit(FxEdge e) {
     neon(abs(sdCham(e, 0.5 * cz) - D0), hw, c0, 1.0);
-    vec2 q[6];
-    float cid[6];
-    float pp[6];
-    int n = nearbyShapes(e, D0, ph, q, cid, pp);
+    vec2 q[kNearbyShapes];
+    float cid[kNearbyShapes];
+    float pp[kNearbyShapes];
+    int n = nearbyShapes(e, D0, ph, false, q, cid, pp);
     for (int i = 0; i < n; ++i) {
         if (mod(cid[i], 2.0) > 0.5) {
             continue; // a trace at every second pattern number

@@ -23,10 +23,10 @@ void styleMarquee(FxEdge e) {
         float fr = float(row);
         float D = D0 + 0.4 * u + 1.5 * u * fr;
         float phr = ph + 0.5 * fr;
-        vec2 q[6];
-        float cid[6];
-        float pp[6];
-        int n = nearbyShapes(e, D, phr, q, cid, pp);
+        vec2 q[kNearbyShapes];
+        float cid[kNearbyShapes];
+        float pp[kNearbyShapes];
+        int n = nearbyShapes(e, D, phr, true, q, cid, pp);
         for (int i = 0; i < n; ++i) {
             float id = ringNumber(cid[i], e.N);
             float lit = mod(id * uDir + stepNo + fr, 3.0) < 1.0 ? 1.0 : 0.3;
@@ -88,10 +88,10 @@ void styleEqualizer(FxEdge e) {
     line(e, D0, 0.7 * hw, c0, 0.8);
     float Db = D0 + hw;
     bool audio = uFx.z > 0.0 && uFx.w > 0.5;
-    vec2 q[6];
-    float cid[6];
-    float pp[6];
-    int n = nearbyShapes(e, Db, ph, q, cid, pp);
+    vec2 q[kNearbyShapes];
+    float cid[kNearbyShapes];
+    float pp[kNearbyShapes];
+    int n = nearbyShapes(e, Db, ph, false, q, cid, pp);
     for (int i = 0; i < n; ++i) {
         float id = ringNumber(cid[i], e.N);
         float lv;

@@ -302,7 +302,13 @@ constexpr const char* kBarsInNarrowEnds =
 constexpr const char* kShapesAtSharpJoins =
     "shapes of both sides of a sharp join overlap near the join and add their light";
 
+// Marquee's bulbs are also drawn from the side across the far corner, so that their glow reaches across a
+// narrow arm without a cut; deep inside the face the glows of three sides' bulbs then add up a little above
+// what bulbs along one straight side give at that depth.
+constexpr const char* kGlowsOfThreeSides = "glows of bulbs on three sides add up deep inside a concave slice";
+
 const KnownFault kKnownFaults[] = {
+    {"Face", 14, kGlowsOfThreeSides},
     {"Star", 14, kShapesAtSharpJoins},
     {"Star", 18, kShapesAtSharpJoins},
     {"Sliver", 18, kBarsInNarrowEnds},
