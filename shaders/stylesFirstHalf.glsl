@@ -151,14 +151,14 @@ void styleCircuit(FxEdge e) {
     float cid[kNearbyShapes];
     float pp[kNearbyShapes];
     int n = nearbyShapes(e, D0, ph, false, q, cid, pp);
+    // Traces run inwards from the main line and stay inside it: in a slice too narrow for one it ends at the
+    // main line of the far side instead of running on out of the slice.
+    float inside = depthGap(e, D0, 1e5);
     for (int i = 0; i < n; ++i) {
         if (mod(cid[i], 2.0) > 0.5) {
             continue; // a trace at every second pattern number
         }
         float len = u * (0.9 + 1.1 * h11(3.7 * cid[i] + 1.0));
-        // Traces run inwards from the main line and stay inside it: in a slice too narrow for one it ends
-        // at the main line of the far side instead of running on out of the slice.
-        float inside = depthGap(e, D0, 1e5);
         neon(max(sdSeg(q[i], vec2(0.0), vec2(0.0, len)), inside), 0.45 * hw, c1, 0.6);
         neon(max(abs(length(q[i] - vec2(0.0, len + 0.32 * u)) - 0.28 * u), inside), 0.4 * hw, c1, 0.6);
     }
