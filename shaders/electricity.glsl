@@ -91,17 +91,24 @@ float boltSide(vec4 kp, vec3 kc, vec2 rng, float d, float N, float base, float a
 }
 
 // Distance to the bolt on the line at depth base; within `reach` px of a corner the second side's bolt
-// counts too. The second side is a second pass of one loop, not an if: a software rasteriser runs both sides
-// of an if for every fragment, but a loop's second pass only while a fragment near a corner needs it.
+// counts too, and a third side's across the nearer corner. The other sides are further passes of one loop,
+// not ifs: a software rasteriser runs both sides of an if for every fragment, but a loop's further passes
+// only while a fragment near a corner needs them.
 float boltD(FxEdge e, float base, float amp, float tm, float seed, float m, float reach) {
     float tq = floor(15.0 * tm) * 1.37 + 11.0 * seed;
-    int sides = e.has2 && e.jd < reach ? 2 : 1;
+    int sides = e.near3 ? 3 : (e.has2 && e.jd < reach ? 2 : 1);
     float r = 1e5;
     for (int s = 0; s < sides; ++s) {
-        bool own = s == 0;
-        float b = boltSide(own ? e.kp : e.kp2, own ? e.kc : e.kc2, own ? e.rng : e.rng2, own ? e.d1 : e.d2, e.N,
-                           base, amp, tq, seed, m, own);
-        r = own ? b : min(r, b);
+        if (s == 1 && (!(e.has2 && e.jd < reach) || (e.near3 && e.swap2))) {
+            continue;
+        }
+        vec4 kp;
+        vec3 kc;
+        vec2 rng;
+        float d;
+        sideOf(e, s, kp, kc, rng, d);
+        float b = boltSide(kp, kc, rng, d, e.N, base, amp, tq, seed, m, s == 0);
+        r = s == 0 ? b : min(r, b);
     }
     return r;
 }
@@ -115,7 +122,7 @@ float tendril(FxEdge e, float base, float Ht, float tm, float keep, float seed) 
     vec2 qs[kNearbyShapes];
     float ids[kNearbyShapes];
     float pps[kNearbyShapes];
-    int n = nearbyShapes(e, base, 0.0, false, qs, ids, pps);
+    int n = nearbyShapes(e, base, 0.0, kThirdNone, qs, ids, pps);
     for (int i = 0; i < n; ++i) {
         vec2 q = qs[i];
         float cid = ids[i];

@@ -241,19 +241,27 @@ void sideOf(FxEdge e, int s2, out vec4 kp, out vec3 kc, out vec2 rng, out float 
     d = e.d3;
 }
 
+// Which third side's shapes nearbyShapes looks up, besides the owning and the second side's: none, only one
+// across the nearer corner (shapes that keep near their line), or also one across the far corner (the other
+// side of a narrow arm: small shapes whose glow reaches across the arm; shapes that rise far inwards would
+// cross it).
+const int kThirdNone = 0;
+const int kThirdNear = 1;
+const int kThirdAny = 2;
+
 // The shapes that ride on the line at `depth` (one per period, centred on whole pattern numbers moved by
-// `phase`) near this pixel: on the owning side and, where one meets it, on the second side, the shape the
-// pixel is in and its two neighbours, in that order. With `across`, also those of the side across the far
-// corner (the other side of a narrow arm): for small shapes whose glow reaches across the arm; shapes that
-// rise far inwards would cross the arm. For each: q = this pixel in the shape's frame (x along the side, y
-// towards the inside, px), id = its pattern number, pp = the side's period in px at that depth. Returns how
-// many there are (at most kNearbyShapes); loop with `for (int i = 0; i < n; ++i)`.
+// `phase`) near this pixel: on the owning side, on the second side where one meets it and, as `third` says,
+// on a third side, the shape the pixel is in and its two neighbours, in that order. For each: q = this pixel
+// in the shape's frame (x along the side, y towards the inside, px), id = its pattern number, pp = the side's
+// period in px at that depth. Returns how many there are (at most kNearbyShapes); loop with
+// `for (int i = 0; i < n; ++i)`.
 const int kNearbyShapes = 9;
-int nearbyShapes(FxEdge e, float depth, float phase, bool across, out vec2 q[kNearbyShapes],
+int nearbyShapes(FxEdge e, float depth, float phase, int third, out vec2 q[kNearbyShapes],
                  out float id[kNearbyShapes], out float pp[kNearbyShapes]) {
     int n = 0;
-    for (int s2 = 0; s2 < (across ? 3 : 2); ++s2) {
-        if ((s2 == 1 && !e.has2) || (s2 == 2 && !e.has3)) {
+    bool use3 = e.has3 && (third == kThirdAny || (third == kThirdNear && e.near3));
+    for (int s2 = 0; s2 < 3; ++s2) {
+        if ((s2 == 1 && (!e.has2 || (use3 && e.swap2))) || (s2 == 2 && !use3)) {
             continue;
         }
         vec4 kp;

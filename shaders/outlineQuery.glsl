@@ -82,8 +82,11 @@ struct FxEdge {
     vec2 dash;   // pattern numbers whose dashes the owning side draws: the same as rng
     vec2 dash2;  // the same for the second side, also across a soft join, where a dash runs on into the next
                  // section and both sections measure it
-    bool has3;   // a straight side meets the owning visual side at its far corner (a sharp one): in a narrow
-                 // arm its shapes lie across the arm
+    bool has3;   // a third side: a straight section across a sharp corner of the owning visual side
+    bool near3;  // the third side lies across the nearer corner, not the far one (the other side of a narrow
+                 // arm, which only small shapes reach across)
+    bool swap2;  // the third side draws the second side's visual side from a section nearer the pixel: a style
+                 // that draws the third draws it in place of the second side's shapes
     float d3;    // its line's signed distance, its pattern parameters, trims and shapes' pattern numbers
     vec4 kp3;
     vec3 kc3;
@@ -624,18 +627,66 @@ int fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     return straight ? k : -1;
 }
 
-// The section across the owning visual side's far sharp corner, unless it is the second side already: in a
-// narrow arm (a star's point, the tip of a sliver) the shapes of the arm's other side lie across the arm,
-// within reach of the pixel, and their light must not stop where the pixel's owner changes.
+// The section of the visual side across the owning visual side's corner at `atEnd` nearest to p: from `k`,
+// the section at that corner, on across the soft joins leading away from the corner (at most two) while the
+// join turns and the next section is nearer. At a sharp corner between a long side and a curve, or a short
+// section that turns into a long side, the section at the corner may lie far from the pixel, and so would
+// the shapes drawn in its frame; along a straight run every section's frame is the same.
+int fxNearestAcross(int k, bool atEnd, vec2 p) {
+    float best = fxD2(p, fxET(kEdgeTexels * k + kEdgeEnds), vec4(0.0));
+    for (int step = 0; step < 2; ++step) {
+        // The side across the corner at the owner's end starts there and runs on through its ends; across
+        // the corner at the owner's start it ends there and runs back through its starts.
+        vec4 links = fxET(kEdgeTexels * k + kEdgeLinks);
+        float turn = atEnd ? fxET(kEdgeTexels * k + kEdgeTrims).y : fxET(kEdgeTexels * k + kEdgeTrims).x;
+        if ((int(links.z + 0.5) & (atEnd ? kFlagEndSoft : kFlagStartSoft)) == 0 || abs(turn) < kStraightTan) {
+            break;
+        }
+        int o = int((atEnd ? links.y : links.x) + 0.5);
+        float d = fxD2(p, fxET(kEdgeTexels * o + kEdgeEnds), vec4(0.0));
+        if (d >= best) {
+            break;
+        }
+        best = d;
+        k = o;
+    }
+    return k;
+}
+
+// The third side: a section of a neighbouring visual side whose shapes reach the pixel and that the second
+// side does not draw already.
+// - Across the owning visual side's nearer sharp corner, the section of the side there nearest to the pixel
+//   (near3): styles whose shapes keep near their line draw them. Where that is a section further along than
+//   the second side (the section at the corner), they draw that visual side's shapes in its frame in place of
+//   the second side's (swap2).
+// - Else across the far sharp corner: in a narrow arm (a star's point, the tip of a sliver) the shapes of the
+//   arm's other side lie across the arm, within reach of the pixel, and their light must not stop where the
+//   pixel's owner changes. Only styles with small shapes draw those.
 void fxSetThird(inout FxEdge e, FxPrim m, int me, vec2 p, int second) {
-    bool farEnd = e.at < 0.5 * m.vs.y;
-    float f = farEnd ? m.across.y : m.across.x;
-    int k = int(f + 0.5);
-    if (f < -0.5 || k == second) {
-        return;
+    bool nearEnd = e.at >= 0.5 * m.vs.y;
+    float f = nearEnd ? m.across.y : m.across.x;
+    int k = -1;
+    bool fromEnd = nearEnd;
+    if (f > -0.5) {
+        int c = int(f + 0.5);
+        k = fxNearestAcross(c, nearEnd, p);
+        if (k == second) {
+            k = -1;
+        } else {
+            e.swap2 = c == second;
+        }
+    }
+    e.near3 = k >= 0;
+    if (k < 0) {
+        f = nearEnd ? m.across.x : m.across.y;
+        k = int(f + 0.5);
+        fromEnd = !nearEnd;
+        if (f < -0.5 || k == second) {
+            return;
+        }
     }
     FxSide s = fxStraightSide(fxPrim(k), p);
-    fxAcrossSeam(s, m, me, k, farEnd);
+    fxAcrossSeam(s, m, me, k, fromEnd);
     e.has3 = true;
     e.d3 = s.d;
     e.kp3 = s.kp;
@@ -678,8 +729,9 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
     bool soft = (m.flags & (atEnd ? kFlagEndSoft : kFlagStartSoft)) != 0;
     if (!soft && !beyond && convex && other.d < dl - kRunSlack) {
         // A short section across a convex corner that turns away from this side: its line passes nearer than
-        // the outline, through the slice, and describes no side here.
+        // the outline, through the slice, and describes no side here. The sections beyond it may.
         fxSetOwn(e, own);
+        fxSetThird(e, m, me, p, -1);
         return;
     }
     e.atCorner = !soft;
@@ -749,6 +801,8 @@ bool fxEdge(out FxEdge e) {
     e.kc2 = vec3(0.0);
     e.rng2 = vec2(0.0);
     e.has3 = false;
+    e.near3 = false;
+    e.swap2 = false;
     e.d3 = 0.0;
     e.kp3 = vec4(0.0);
     e.kc3 = vec3(0.0);

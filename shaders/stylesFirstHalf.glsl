@@ -150,7 +150,7 @@ void styleCircuit(FxEdge e) {
     vec2 q[kNearbyShapes];
     float cid[kNearbyShapes];
     float pp[kNearbyShapes];
-    int n = nearbyShapes(e, D0, ph, false, q, cid, pp);
+    int n = nearbyShapes(e, D0, ph, kThirdNone, q, cid, pp);
     // Traces run inwards from the main line and stay inside it: in a slice too narrow for one it ends at the
     // main line of the far side instead of running on out of the slice.
     float inside = depthGap(e, D0, 1e5);

@@ -26,7 +26,7 @@ void styleMarquee(FxEdge e) {
         vec2 q[kNearbyShapes];
         float cid[kNearbyShapes];
         float pp[kNearbyShapes];
-        int n = nearbyShapes(e, D, phr, true, q, cid, pp);
+        int n = nearbyShapes(e, D, phr, kThirdAny, q, cid, pp);
         for (int i = 0; i < n; ++i) {
             float id = ringNumber(cid[i], e.N);
             float lit = mod(id * uDir + stepNo + fr, 3.0) < 1.0 ? 1.0 : 0.3;
@@ -91,7 +91,7 @@ void styleEqualizer(FxEdge e) {
     vec2 q[kNearbyShapes];
     float cid[kNearbyShapes];
     float pp[kNearbyShapes];
-    int n = nearbyShapes(e, Db, ph, false, q, cid, pp);
+    int n = nearbyShapes(e, Db, ph, kThirdNone, q, cid, pp);
     for (int i = 0; i < n; ++i) {
         float id = ringNumber(cid[i], e.N);
         float lv;

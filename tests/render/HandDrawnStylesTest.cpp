@@ -130,7 +130,7 @@ TEST_F(HandDrawnStyles, SquareDrawnWithManyPointsLooksLikeTheSquare) {
                 }
             }
         }
-        EXPECT_LE(worst, 2) << "the square drawn with many points differs from the square";
+        EXPECT_LE(worst, 2) << "the square drawn with many points differs from the square, by up to " << worst;
     }
 }
 
@@ -302,13 +302,7 @@ constexpr const char* kBarsInNarrowEnds =
 constexpr const char* kShapesAtSharpJoins =
     "shapes of both sides of a sharp join overlap near the join and add their light";
 
-// Marquee's bulbs are also drawn from the side across the far corner, so that their glow reaches across a
-// narrow arm without a cut; deep inside the face the glows of three sides' bulbs then add up a little above
-// what bulbs along one straight side give at that depth.
-constexpr const char* kGlowsOfThreeSides = "glows of bulbs on three sides add up deep inside a concave slice";
-
 const KnownFault kKnownFaults[] = {
-    {"Face", 14, kGlowsOfThreeSides},
     {"Star", 14, kShapesAtSharpJoins},
     {"Star", 18, kShapesAtSharpJoins},
     {"Sliver", 18, kBarsInNarrowEnds},
@@ -430,7 +424,8 @@ TEST_P(HandDrawnFixtures, NoPixelBrighterThanAtTheSameDistanceFromAStraightSide)
         }
         if (const char* fault = knownFault(fixture.name, style)) {
             // A known fault: it must still show, or it is fixed and leaves the table.
-            std::printf("[ KNOWN    ] %s in \"%s\": %s\n", fixture.name, kStyles[style].name, fault);
+            std::printf("[ KNOWN    ] %s in \"%s\": %s (%d px, the worst by %d at %d,%d)\n", fixture.name,
+                        kStyles[style].name, fault, bad, worst, wx, wy);
             EXPECT_GT(bad, 0) << "no longer shows: " << fault;
             continue;
         }
