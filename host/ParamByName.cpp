@@ -1,19 +1,16 @@
 // Resolving typed NAME=VALUE pairs against a plugin's reported parameters.
 #include "host/ParamByName.h"
 
+#include "platform/FileNames.h"
+
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 
 namespace host {
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    return s;
-}
 
 std::string trim(const std::string& s) {
     const size_t first = s.find_first_not_of(" \t\r\n");
@@ -56,12 +53,21 @@ std::string shortNumber(double v) {
 
 // Switch words: 1 for on, 0 for off, -1 for anything else.
 int switchValue(const std::string& text) {
-    const std::string t = lower(text);
+    const std::string t = platform::lowerAscii(text);
     if (t == "on" || t == "true" || t == "yes" || t == "1")
         return 1;
     if (t == "off" || t == "false" || t == "no" || t == "0")
         return 0;
     return -1;
+}
+
+// A write to `p` that carries no value yet.
+ParamWrite blankWrite(const ParamInfo& p) {
+    ParamWrite w;
+    w.name = p.name;
+    w.index = p.index;
+    w.type = p.type;
+    return w;
 }
 
 bool isColourPart(uint32_t type) {
@@ -71,7 +77,7 @@ bool isColourPart(uint32_t type) {
 bool resolveOption(const ParamInfo& p, const std::string& value, ParamWrite& out, std::string& problem) {
     std::vector<std::string> names;
     for (const ElementInfo& e : p.elements) {
-        if (lower(e.name) == lower(value)) {
+        if (platform::lowerAscii(e.name) == platform::lowerAscii(value)) {
             out.floats = {e.value};
             return true;
         }
@@ -182,28 +188,38 @@ bool readNamedValues(const std::string& path, std::vector<NamedValue>& out, std:
     return true;
 }
 
+const ParamInfo* findParam(const std::vector<ParamInfo>& params, const std::string& name) {
+    const std::string wanted = platform::lowerAscii(trim(name));
+    for (const ParamInfo& p : params) {
+        if (platform::lowerAscii(p.name) == wanted)
+            return &p;
+    }
+    return nullptr;
+}
+
+ParamWrite choiceWrite(const ParamInfo& option, size_t element) {
+    assert(element < option.elements.size() && "a choice the option has");
+    ParamWrite w = blankWrite(option);
+    w.floats = {option.elements[element].value};
+    return w;
+}
+
 bool resolveParam(const std::vector<ParamInfo>& params, const NamedValue& typed, ParamWrite& out,
                   std::string& problem) {
-    size_t at = params.size();
-    std::vector<std::string> names;
-    const std::string wanted = lower(trim(typed.name));
-    for (size_t i = 0; i < params.size(); ++i) {
-        if (at == params.size() && lower(params[i].name) == wanted)
-            at = i;
-        names.push_back(params[i].name);
-    }
-    if (at == params.size()) {
+    const ParamInfo* found = findParam(params, typed.name);
+    if (found == nullptr) {
+        std::vector<std::string> names;
+        for (const ParamInfo& p : params)
+            names.push_back(p.name);
         problem = "no parameter is called \"" + typed.name + "\"";
         const std::vector<std::string> close = closeMatches(typed.name, names);
         problem +=
             close.empty() ? "; --list-params shows them all" : "; did you mean " + quotedList(close) + "?";
         return false;
     }
-    const ParamInfo& p = params[at];
-    out = ParamWrite();
-    out.name = p.name;
-    out.index = p.index;
-    out.type = p.type;
+    const ParamInfo& p = *found;
+    const size_t at = size_t(found - params.data());
+    out = blankWrite(p);
     const std::string value = trim(typed.value);
     switch (p.type) {
     case ffgl::TypeText:
@@ -253,10 +269,10 @@ bool applyParam(PluginHost& host, void* instance, const ParamWrite& write) {
 
 std::vector<std::string> closeMatches(const std::string& typed, const std::vector<std::string>& candidates,
                                       size_t most) {
-    const std::string t = lower(typed);
+    const std::string t = platform::lowerAscii(typed);
     std::vector<std::pair<size_t, std::string>> scored;
     for (const std::string& c : candidates) {
-        const std::string l = lower(c);
+        const std::string l = platform::lowerAscii(c);
         const size_t distance = editDistance(t, l);
         const bool contains =
             !t.empty() && (l.find(t) != std::string::npos || t.find(l) != std::string::npos);

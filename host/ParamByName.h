@@ -1,5 +1,5 @@
 // Parameters by their display names, as a user types them: NAME=VALUE pairs resolved against the parameters
-// a plugin reports through its queries. Shared by the command-line tools.
+// a plugin reports through its queries. The one parser of both command-line tools.
 #pragma once
 
 #include "host/PluginHost.h"
@@ -34,6 +34,12 @@ bool splitNameValue(const std::string& text, const std::string& origin, NamedVal
 // A --params file: one NAME=VALUE a line; blank lines and lines starting with '#' are skipped. False with
 // `problem` (naming the file and line) when the file cannot be read or a line is not a pair.
 bool readNamedValues(const std::string& path, std::vector<NamedValue>& out, std::string& problem);
+
+// The parameter called `name` (blanks around it and letter case ignored; the first of namesakes), or null.
+const ParamInfo* findParam(const std::vector<ParamInfo>& params, const std::string& name);
+
+// The write that picks element `element` of an option parameter.
+ParamWrite choiceWrite(const ParamInfo& option, size_t element);
 
 // Resolves a pair against the plugin's parameters (names without regard to letter case). Options take an
 // element name or element value, switches on/off, colours #RRGGBB, numbers must lie in the declared range.

@@ -11,13 +11,15 @@
 #include "shell/FrameAnimation.h"
 #include "shell/FxPlugin.h"
 
+#include "GlowboundVersion.h"
+
 #include <atomic>
 #include <string>
 
 // The name our own offline renderer gives as the host's: its frames wait for the slice loader's first result
 // for a preset path and for every frame's geometry to be built, so that what it renders does not depend on
-// the machine's speed.
-constexpr const char* kOfflineHostName = "Glowbound Render";
+// the machine's speed. The renderer reads the name where this plugin does, beside the release number.
+using fx::kOfflineHostName;
 
 class Glowbound : public fx::FxPlugin {
 public:

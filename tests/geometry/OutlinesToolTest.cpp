@@ -52,7 +52,7 @@ const ArgCase kArgCases[] = {
     {"BadView", "--outlines x.xml --view 1920", "--view takes WxH"},
     {"ZeroView", "--outlines x.xml --view 0x1080", "--view takes WxH"},
     {"UnknownParameter", "--outlines x.xml --set 'Speed=2'", "no parameter \"Speed\""},
-    {"NotAnElement", "--outlines x.xml --set 'Slices=Sideways'", "no element of \"Slices\""},
+    {"NotAnElement", "--outlines x.xml --set 'Slices=Sideways'", "is not a choice of \"Slices\""},
     {"NotANumber", "--outlines x.xml --set 'Grid Gap=wide'", "\"Grid Gap\" takes a number"},
     {"SetWithoutValue", "--outlines x.xml --set Size", "--set takes NAME=VALUE"},
     {"UnknownOption", "--outlines x.xml --fast", "unknown argument --fast"},

@@ -1,6 +1,8 @@
 // The output sinks.
 #include "Output.h"
 
+#include "platform/FileNames.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string lowerExtension(const std::string& name) {
-    std::string ext = fs::path(name).extension().string();
-    for (char& c : ext)
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    return ext;
+    return platform::lowerAscii(fs::path(name).extension().string());
 }
 
 // True for a name holding exactly one %d or %0Nd and no other '%'.

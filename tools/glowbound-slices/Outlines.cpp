@@ -2,18 +2,15 @@
 #include "tools/glowbound-slices/Outlines.h"
 
 #include "host/Json.h"
+#include "host/ParamByName.h"
 #include "platform/Files.h"
-#include "render/StyleTable.h"
-#include "shell/GeometryRequestFromParams.h"
 #include "shell/ParamRows.h"
 #include "shell/ParamTable.h"
 #include "slices/PresetReader.h"
+#include "tools/glowbound-slices/OutlineParams.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace fx::tool {
 namespace {
@@ -31,54 +28,9 @@ const char* const kUsage =
     "Prints, as JSON, the outlines, units and primitives Glowbound makes of an Advanced Output file for a\n"
     "view of W x H px (default 1920x1080). --join turns \"Join Borders\" on, --radius sets \"Corner "
     "Radius\";\n"
-    "--set takes the \"Slices\" parameters and those that shape the outlines by display name, e.g.\n"
+    "--set takes the \"Slices\" parameters and those that shape the outlines by display name, with the\n"
+    "values glowbound-render's --set takes, e.g.\n"
     "--set \"Slices=Grid\" --set \"Grid Gap=10\" --set \"Style=Electric\" --set \"Size=12\".\n";
-
-// Rows --set accepts: the "Slices" group (but the file and the reload button) and the outline shapers.
-const int kSettableRows[] = {
-    row::Slices,     row::Screen,       row::SliceFrom,   row::SliceTo, row::NameFilter, row::GridColumns,
-    row::GridRows,   row::GridGap,      row::Style,       row::Size,    row::Thickness,  row::Inset,
-    row::CornerSize, row::EffectHeight, row::Detail,      row::Energy,  row::AudioReact, row::Glow,
-    row::GlowSize,   row::JoinBorders,  row::CornerRadius};
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; });
-    return s;
-}
-
-bool parseNumber(const std::string& text, float& out) {
-    if (text.empty()) {
-        return false;
-    }
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(v)) {
-        return false;
-    }
-    out = float(v);
-    return true;
-}
-
-// Index of an option element by name (case-insensitive), -1 when there is none.
-int optionIndex(const char* elements, const std::string& name) {
-    if (elements == nullptr) {
-        return -1;
-    }
-    const std::string all = elements;
-    const std::string wanted = lower(name);
-    size_t start = 0;
-    for (int index = 0;; ++index) {
-        const size_t bar = all.find('|', start);
-        if (lower(all.substr(start, bar - start)) == wanted) {
-            return index;
-        }
-        if (bar == std::string::npos) {
-            return -1;
-        }
-        start = bar + 1;
-    }
-}
 
 std::string pair(Vec2 p) {
     return "[" + jsonFloat(p.x) + ", " + jsonFloat(p.y) + "]";
@@ -180,8 +132,8 @@ bool parseView(const std::string& text, int32_t& w, int32_t& h) {
     if (x == std::string::npos) {
         return false;
     }
-    float fw = 0, fh = 0;
-    if (!parseNumber(text.substr(0, x), fw) || !parseNumber(text.substr(x + 1), fh)) {
+    double fw = 0, fh = 0;
+    if (!host::parseNumber(text.substr(0, x), fw) || !host::parseNumber(text.substr(x + 1), fh)) {
         return false;
     }
     if (fw < 1 || fh < 1 || fw > 65536 || fh > 65536 || fw != std::floor(fw) || fh != std::floor(fh)) {
@@ -218,60 +170,6 @@ bool readSliceFile(const std::string& path, SliceSet& set, int& exitCode) {
 }
 
 } // namespace
-
-bool setParamByName(ParamStore& params, const std::string& name, const std::string& value,
-                    std::string& problem) {
-    const PluginDescriptor& d = glowboundDescriptor();
-    for (int r : kSettableRows) {
-        const ParamDescriptor& p = d.table[r];
-        if (lower(name) != lower(p.name)) {
-            continue;
-        }
-        float v = 0.0f;
-        switch (p.kind) {
-        case ParamKind::Text:
-            params.setText(uint32_t(params.firstHost(r)), value.c_str());
-            return true;
-        case ParamKind::Option: {
-            const char* elements = r == row::Style ? styleOptionText().c_str() : p.text;
-            const int index = optionIndex(elements, value);
-            if (index >= 0) {
-                return params.setValue(r, float(index));
-            }
-            if (!parseNumber(value, v)) {
-                problem = "\"" + value + "\" is no element of \"" + p.name + "\"";
-                return false;
-            }
-            return params.setValue(r, v);
-        }
-        case ParamKind::Boolean:
-            if (lower(value) == "on" || lower(value) == "true") {
-                v = 1.0f;
-            } else if (lower(value) == "off" || lower(value) == "false") {
-                v = 0.0f;
-            } else if (!parseNumber(value, v)) {
-                problem = "\"" + std::string(p.name) + "\" takes on or off";
-                return false;
-            }
-            return params.setValue(r, v);
-        default:
-            if (!parseNumber(value, v)) {
-                problem = "\"" + std::string(p.name) + "\" takes a number";
-                return false;
-            }
-            return params.setValue(r, v); // clamped to the row's range, integers rounded
-        }
-    }
-    problem = "no parameter \"" + name + "\" shapes the outlines";
-    return false;
-}
-
-GeometryRequest toolRequest(const ParamStore& params, int32_t w, int32_t h) {
-    FrameContext frame;
-    frame.viewport[2] = w;
-    frame.viewport[3] = h;
-    return geometryRequestFromParams(params, frame);
-}
 
 std::string outlinesJson(const OutlineGeometry& g, const GeometryRequest& request) {
     std::string out = "{";
@@ -340,11 +238,11 @@ int runOutlinesCommand(int argc, char** argv) {
                     return usage(problem);
                 }
             } else {
-                const size_t eq = value.find('=');
-                if (eq == std::string::npos) {
+                host::NamedValue nv;
+                if (!host::splitNameValue(value, "--set", nv)) {
                     return usage("--set takes NAME=VALUE");
                 }
-                if (!setParamByName(params, value.substr(0, eq), value.substr(eq + 1), problem)) {
+                if (!setParamByName(params, nv.name, nv.value, problem)) {
                     return usage(problem);
                 }
             }
