@@ -68,8 +68,8 @@ class HandDrawnStyles : public test::FrameTest {
 protected:
     // Draws the rings (one slice each) in a style as the plugin does: the style's row of the table sets the
     // period and the reaches of the geometry and the colour slots of the program.
-    Pixels render(const std::vector<Polygon>& rings, int style, int w, int h,
-                  float cornerSize = kCornerSize) {
+    Pixels render(const std::vector<Polygon>& rings, int style, int w, int h, float cornerSize = kCornerSize,
+                  float effectHeight = kEffectHeight, float glowSize = kGlowSize) {
         std::vector<Slice> slices;
         for (const Polygon& ring : rings) {
             slices.push_back(test::sliceFromPoints(ring, float(h)));
@@ -86,8 +86,8 @@ protected:
         shape.thickness = kThickness;
         shape.inset = kInset;
         shape.cornerSize = cornerSize;
-        shape.effectHeight = kEffectHeight;
-        shape.glowSize = kGlowSize;
+        shape.effectHeight = effectHeight;
+        shape.glowSize = glowSize;
         applyStyleShape(r, {info.periodFactor, info.sizeReach, info.effectReach, info.cornerReach}, shape);
         geo.refresh(r, set);
         EXPECT_FALSE(geo.tables().units().primitives.empty());
@@ -96,9 +96,9 @@ protected:
         const ColorSlots slots = colorSlotsOf(info, 0, a, b);
         const FrameUniforms u = test::frameUniformsOf({{float(style), 0.0f, float(slots.gradientKind), 0.5f},
                                                        {kSize, kThickness, kInset, cornerSize},
-                                                       {kEffectHeight, 1.0f, 0.0f, 0.0f},
+                                                       {effectHeight, 1.0f, 0.0f, 0.0f},
                                                        {0.25f, 1.0f, 0.0f, 0.0f},
-                                                       {1.0f, 0.7f * kGlowSize, 1.0f, 1.0f}},
+                                                       {1.0f, 0.7f * glowSize, 1.0f, 1.0f}},
                                                       slots.rgb, w, h);
 
         Pixels p;
@@ -340,6 +340,75 @@ const Fixture kFixtures[] = {
     {"SquareDrawnWithPoints", {rectDrawnWithPoints(30, 40, 130, 120, 10.0f)}},
     {"Face", {kFace}},
 };
+
+// Whether the light steps from dark to lit between two neighbouring pixels, as where a glow is cut off: a
+// glow fades over several px and a shape's core sits in its own glow, so neither steps from at most 12 to
+// more than four times as much and at least 48 in one px.
+bool hardStep(int a, int b) {
+    const int lo = std::min(a, b), hi = std::max(a, b);
+    return lo <= 12 && hi >= std::max(48, 4 * lo + 24);
+}
+
+// The pixels within 40 px inside a fixture near p where the light steps hard (hardStep) to a right or upper
+// neighbour; `where` is set to the first found.
+int hardSteps(const Pixels& px, const std::vector<Polygon>& rings, Vec2 p, float radius, Vec2& where) {
+    int n = 0;
+    for (int y = 0; y + 1 < px.h; ++y) {
+        for (int x = 0; x + 1 < px.w; ++x) {
+            const Vec2 c = {float(x) + 0.5f, float(y) + 0.5f};
+            if (length(c - p) > radius) {
+                continue;
+            }
+            const float depth = placeOf(c, rings).depth;
+            if (depth < 0.0f || depth >= 40.0f) {
+                continue;
+            }
+            if (hardStep(px.light(x, y), px.light(x + 1, y)) || hardStep(px.light(x, y), px.light(x, y + 1))) {
+                where = n == 0 ? c : where;
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+// The face at the size it has in its show (about 550 px tall), in the look's defaults: near its upper right
+// corner a long side turns by a soft join into a short section that ends in a sharp tip, as hand-drawn slices
+// often do. The shapes of the sides round that tip light the slice inside it without a glow cut off along a
+// line, as the same style lights the inside of a square's corner. A pixel owned by the side across the tip
+// used to see the long side's shapes only in the short section's frame, turned away from where the long side
+// draws them, and the glow ended in a straight edge there.
+TEST_F(HandDrawnStyles, NoHardEdgeWhereAShortSectionTurnsIntoACorner) {
+    // Only the part round the tip is in view.
+    constexpr int W = 200, H = 200;
+    constexpr float kScale = 3.7f;
+    const Vec2 tip = {150.0f, 150.0f};
+    Polygon face;
+    for (const Vec2& v : kFace) {
+        face.push_back(tip + (v - kFace[13]) * kScale);
+    }
+    const Polygon square = rectDrawnWithPoints(28, 28, 228, 228, 0.0f);
+    // Corner features (chamfers, notches, corner strokes) and waves are measured from the short section's
+    // line at the tip, not from the sides a viewer sees: their glow still ends in a hard edge there.
+    const std::vector<int> cutAtTheTip = {8, 10, 11, 12, 21, 22, 23, 27};
+    for (int style = 0; style < kStyleCount; ++style) {
+        SCOPED_TRACE(kStyles[style].name);
+        Vec2 at = {0.0f, 0.0f};
+        // The look's defaults, as the show drew it.
+        const Pixels s = render({square}, style, 256, 256, 60.0f, 80.0f, 10.0f);
+        ASSERT_EQ(hardSteps(s, {square}, {228.0f, 228.0f}, 80.0f, at), 0)
+            << "the style steps hard inside a square's corner, at " << at.x << "," << at.y;
+        const Pixels f = render({face}, style, W, H, 60.0f, 80.0f, 10.0f);
+        const int n = hardSteps(f, {face}, tip, 80.0f, at);
+        if (std::find(cutAtTheTip.begin(), cutAtTheTip.end(), style) != cutAtTheTip.end()) {
+            std::printf("[ KNOWN    ] \"%s\": the glow is cut off near the tip (%d px)\n", kStyles[style].name, n);
+            EXPECT_GT(n, 0) << "no longer cut off: leaves the known faults";
+            continue;
+        }
+        EXPECT_EQ(n, 0) << n << " pixels near the tip where the glow is cut off, the first at " << at.x << ","
+                        << at.y;
+    }
+}
 
 void PrintTo(const Fixture& f, std::ostream* os) {
     *os << f.name;
