@@ -180,19 +180,19 @@ float sideLen(FxEdge e, float D) {
 
 // Sine of half the nearer corner's angle, and sine of the angle, from the mitre trim of that end.
 vec2 cornerSin(FxEdge e) {
-    return vec2(1.0 / sqrt(1.0 + e.tm * e.tm), 2.0 * e.tm / (1.0 + e.tm * e.tm));
+    return vec2(1.0 / sqrt(1.0 + e.fTm * e.fTm), 2.0 * e.fTm / (1.0 + e.fTm * e.fTm));
 }
 
 // Signed distance inside the cut line of a chamfer taking c px off both sides of the nearest convex corner
 // (at most half of either side, so that a chamfer never cuts across the slice).
 float chamLine(FxEdge e, float c) {
     vec2 s = cornerSin(e);
-    return (e.cd.x + e.cd.y - min(c, e.cmax) * s.y) / (2.0 * s.x);
+    return (e.fCd.x + e.fCd.y - min(c, e.cmax) * s.y) / (2.0 * s.x);
 }
 
 // Depth with chamfered convex corners.
 float sdCham(FxEdge e, float c) {
-    if (!e.atCorner || !e.cvx || c <= 0.0) {
+    if (!e.fAt || !e.fCvx || c <= 0.0) {
         return e.d;
     }
     return min(e.d, chamLine(e, c));
@@ -200,11 +200,11 @@ float sdCham(FxEdge e, float c) {
 
 // Depth with square-notched convex corners.
 float sdNotch(FxEdge e, float n) {
-    if (!e.atCorner || !e.cvx || n <= 0.0) {
+    if (!e.fAt || !e.fCvx || n <= 0.0) {
         return e.d;
     }
     float nn = min(n, e.cmax);
-    return min(e.d, max(e.cd.x - nn, e.cd.y - nn));
+    return min(e.d, max(e.fCd.x - nn, e.fCd.y - nn));
 }
 
 // This pixel in the frame of shape number c of one side (x along the side, y towards the inside, px);

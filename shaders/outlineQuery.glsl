@@ -72,6 +72,14 @@ struct FxEdge {
     float tm;    // tan(turn / 2) at that corner
     vec2 cd;     // signed distances to that corner's two sides, the owning side's first: their lines (a mitre)
                  // beyond the corner, the depth of the pixel along the owning side
+    bool fAt;    // fCd, fCvx and fTm describe the visual corner that corner features (chamfers, notches,
+                 // corner marks and strokes) sit at: as atCorner, cvx, tm and cd, but measured from the lines
+                 // a viewer sees as the corner's sides where a short section at the corner turns softly into
+                 // its side (a kink at a hand-drawn tip), so that every section near the corner places a
+                 // feature in the same place. The glow keeps to the outline as it is.
+    bool fCvx;
+    float fTm;
+    vec2 fCd;
     float d2;    // signed distance to the second side's line
     vec4 kp2;    // pattern parameters of the second side
     vec3 kc2;    // trims of the second side
@@ -583,6 +591,59 @@ void fxAcrossSeam(inout FxSide s, FxPrim m, int me, int o, bool atEnd) {
     }
 }
 
+// A section at a visual corner shorter than this (px) that turns softly into its side is a kink of the
+// corner: the side a viewer sees there runs along the next section.
+const float kCornerKink = 24.0;
+
+// The section whose line stands for a visual side at one of its corners: from k, the side's section at the
+// corner, on along the side (through k's end when `forward`, the corner being at k's start) past at most two
+// kinks.
+int fxCornerLine(int k, bool forward) {
+    for (int step = 0; step < 2; ++step) {
+        float len = fxET(kEdgeTexels * k + kEdgeCounts).y;
+        vec4 links = fxET(kEdgeTexels * k + kEdgeLinks);
+        vec4 trims = fxET(kEdgeTexels * k + kEdgeTrims);
+        bool soft = (int(links.z + 0.5) & (forward ? kFlagEndSoft : kFlagStartSoft)) != 0;
+        if (len >= kCornerKink || !soft || abs(forward ? trims.y : trims.x) < kStraightTan) {
+            break;
+        }
+        k = int((forward ? links.y : links.x) + 0.5);
+    }
+    return k;
+}
+
+// The signed distance from p to the line of section k (positive on its solid side) and its direction.
+vec3 fxLineOf(int k, vec2 p) {
+    vec4 ends = fxET(kEdgeTexels * k + kEdgeEnds);
+    vec2 d = normalize(ends.zw - ends.xy);
+    return vec3(fxCross(d, p - ends.xy), d);
+}
+
+// The corner that corner features sit at, between the owning side's section ownCorner and the other side's
+// section otherCorner at a visual corner (at the owning side's end when atEnd): the corner the glow is
+// measured from, unless a kink at the corner hides the line of either side; then the corner of the lines
+// past the kinks.
+void fxFeatureCorner(inout FxEdge e, int ownCorner, int otherCorner, bool atEnd, vec2 p) {
+    e.fAt = e.atCorner;
+    e.fCvx = e.cvx;
+    e.fTm = e.tm;
+    e.fCd = e.cd;
+    int ko = fxCornerLine(ownCorner, !atEnd);
+    int kx = fxCornerLine(otherCorner, atEnd);
+    if (ko == ownCorner && kx == otherCorner) {
+        return;
+    }
+    vec3 lo = fxLineOf(ko, p);
+    vec3 lx = fxLineOf(kx, p);
+    vec2 din = atEnd ? lo.yz : lx.yz;
+    vec2 dout = atEnd ? lx.yz : lo.yz;
+    float turn = atan(fxCross(din, dout), dot(din, dout));
+    e.fAt = true;
+    e.fCvx = turn > 0.0;
+    e.fTm = tan(0.5 * turn);
+    e.fCd = vec2(lo.x, lx.x);
+}
+
 // The sharp corner of the owning visual side nearer along it, for a pixel whose nearer join lies inside that
 // side on a straight run up to that corner: a side drawn with many points draws as a side drawn as one
 // section, with the corner features (chamfers, notches) and the corner glow. The corner's sides are this
@@ -599,12 +660,21 @@ int fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     }
     int k = int(o + 0.5);
     FxPrim c = fxPrim(k);
+    // The owning side's section at the corner.
+    int ownCorner = atStart ? c.next : c.prev;
+    float cmax = 0.5 * min(m.vs.y, c.vs.y);
     // Only along a straight run up to the corner: on a curve the line across the corner says nothing about
-    // where the outline is away from the corner.
+    // where the outline is away from the corner. Within reach of the largest corner feature the features
+    // still sit at the corner, measured from the lines a viewer sees as its sides.
     vec2 corner = atStart ? c.b : c.a;
     vec2 dir = (m.b - m.a) / m.len;
     float off = abs(fxCross(dir, corner - m.a));
+    bool seen = (atStart ? e.at : m.vs.y - e.at) <= cmax;
     if (off > kRunSlack + kRunTan * abs(dot(corner - p, dir))) {
+        if (seen) {
+            e.cmax = cmax;
+            fxFeatureCorner(e, ownCorner, k, !atStart, p);
+        }
         return -1;
     }
     FxSide across = fxStraightSide(c, p);
@@ -612,6 +682,10 @@ int fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     if (convex && across.d < e.d - kRunSlack) {
         // The line across a convex corner passes nearer than the outline (a short section across the corner
         // that turns away from its side): it describes no side here.
+        if (seen) {
+            e.cmax = cmax;
+            fxFeatureCorner(e, ownCorner, k, !atStart, p);
+        }
         return -1;
     }
     fxAcrossSeam(across, m, me, k, !atStart);
@@ -622,8 +696,9 @@ int fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     e.cvx = convex;
     e.atCorner = true;
     e.tm = atStart ? m.vs.z : m.vs.w;
-    e.cmax = 0.5 * min(m.vs.y, c.vs.y);
+    e.cmax = cmax;
     e.cd = vec2(e.d, across.d);
+    fxFeatureCorner(e, ownCorner, k, !atStart, p);
     return straight ? k : -1;
 }
 
@@ -729,8 +804,13 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
     bool soft = (m.flags & (atEnd ? kFlagEndSoft : kFlagStartSoft)) != 0;
     if (!soft && !beyond && convex && other.d < dl - kRunSlack) {
         // A short section across a convex corner that turns away from this side: its line passes nearer than
-        // the outline, through the slice, and describes no side here. The sections beyond it may.
+        // the outline, through the slice, and describes no side here. The sections beyond it may, and the
+        // corner features sit at the corner of their lines.
         fxSetOwn(e, own);
+        fxFeatureCorner(e, me, o, atEnd, p);
+        if (e.fAt) {
+            e.cmax = 0.5 * min(own.vs.y, other.vs.y);
+        }
         fxSetThird(e, m, me, p, -1);
         return;
     }
@@ -752,6 +832,7 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
             fxSetOwn(e, other);
             fxSetSecond(e, own, convex);
             e.cd = vec2(e.d1, e.d2);
+            fxFeatureCorner(e, o, me, !atEnd, p);
             return;
         }
         if (soft) {
@@ -766,6 +847,9 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
     fxSetOwn(e, own);
     fxSetSecond(e, other, convex);
     e.cd = vec2(e.d1, e.d2);
+    if (!soft) {
+        fxFeatureCorner(e, me, o, atEnd, p);
+    }
     int second = o;
     if (soft) {
         // The section across a soft join belongs to the same visual side, whose shapes the owning section
@@ -810,6 +894,10 @@ bool fxEdge(out FxEdge e) {
     e.dash2 = vec2(0.0);
     e.cmax = 1e9;
     e.cd = vec2(0.0);
+    e.fAt = false;
+    e.fCvx = true;
+    e.fTm = 0.0;
+    e.fCd = vec2(0.0);
     e.jd = 0.0;
     bool arc = m.radius > 0.0;
     if (arc) {

@@ -99,8 +99,8 @@ void styleHudNotch(FxEdge e) {
     float sd = sdNotch(e, n);
     neon(abs(sd - D0), 1.5 * hw, c0, 1.0);
     neon(abs(sd - (D0 + 1.5 * u)), 0.5 * hw, c1, 0.6);
-    if (e.atCorner && e.cvx) {
-        shape(sdBox(e.cd - vec2(ins + 0.45 * n), vec2(0.2 * n)), c2, 0.8);
+    if (e.fAt && e.fCvx) {
+        shape(sdBox(e.fCd - vec2(ins + 0.45 * n), vec2(0.2 * n)), c2, 0.8);
     }
 }
 
@@ -121,14 +121,14 @@ void styleTech(FxEdge e) {
     float m = max(1.3 * cz, 0.3 * sideLen(e, D1));
     neon(abs(sdCham(e, cc) - D0), hw, c0, 1.0);
     neon(length(vec2(max(m - cAlong(e, D1), 0.0), e.d - D1)), 0.6 * hw, c2, 0.7);
-    if (e.atCorner && e.cvx) {
+    if (e.fAt && e.fCvx) {
         vec2 s = cornerSin(e);
         // Where the main line crosses the bisector: on its chamfer, or at its mitre where the chamfer does not
         // reach the line (a tip sharper than a right angle, a small corner size); never nearer the outline.
         float m0 = max((2.0 * D0 * s.x + cc * s.y) * 0.5, D0);
         // The dot's centre lies m0 from both sides; the pixel's offset from it along the corner's bisector
         // and across it, from the two depths (at a right angle simply their difference).
-        vec2 dc = e.cd - vec2(m0);
+        vec2 dc = e.fCd - vec2(m0);
         float dd = length(vec2((dc.x + dc.y) / (2.0 * s.x), (dc.x - dc.y) * s.x / max(s.y, 1e-3)));
         // A tip too narrow for the dot at its depth has no dot.
         shape(max(dd - 0.35 * u, depthGap(e, m0 - 0.35 * u, m0 + 0.35 * u)), c1, 0.9);

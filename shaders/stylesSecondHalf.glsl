@@ -161,12 +161,12 @@ void styleCyberCorners(FxEdge e) {
     float m = max(1.4 * cz, 0.3 * sideLen(e, D1));
     neon(abs(sdCham(e, cc) - D0), hw, c0, 1.0);
     vec2 s = cornerSin(e);
-    if (e.atCorner && e.cvx && s.y > 1e-3) {
+    if (e.fAt && e.fCvx && s.y > 1e-3) {
         float dch = chamLine(e, cc);
         // Distance from the corner's bisector: |cd.x - cd.y| / (2 cos(half the corner angle)), 0.7071
         // |cd.x - cd.y| at a right angle. A joint that hardly turns has no bisector to mark (there the two
         // sides' depths agree along the whole side, and the strokes would run its full length).
-        float along = abs(e.cd.x - e.cd.y) * s.x / s.y;
+        float along = abs(e.fCd.x - e.fCd.y) * s.x / s.y;
         for (int i = 1; i <= 3; ++i) {
             float fi = float(i);
             float Dk = D0 + 0.85 * u * fi;

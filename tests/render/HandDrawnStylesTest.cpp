@@ -388,9 +388,8 @@ TEST_F(HandDrawnStyles, NoHardEdgeWhereAShortSectionTurnsIntoACorner) {
         face.push_back(tip + (v - kFace[13]) * kScale);
     }
     const Polygon square = rectDrawnWithPoints(28, 28, 228, 228, 0.0f);
-    // Corner features (chamfers, notches, corner strokes) and waves are measured from the short section's
-    // line at the tip, not from the sides a viewer sees: their glow still ends in a hard edge there.
-    const std::vector<int> cutAtTheTip = {8, 10, 11, 12, 21, 22, 23, 27};
+    // Liquid Wave's wave is drawn in each section's own frame: where the owner changes at the tip it steps.
+    const std::vector<int> cutAtTheTip = {21};
     for (int style = 0; style < kStyleCount; ++style) {
         SCOPED_TRACE(kStyles[style].name);
         Vec2 at = {0.0f, 0.0f};
