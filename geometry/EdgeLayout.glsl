@@ -11,14 +11,18 @@ const int kEdgeEnds = 0;       // a.x, a.y, b.x, b.y
 const int kEdgeCounts = 1;     // px from the ring's first primitive, length, pattern count at start, pattern count
 const int kEdgeLinks = 2;      // prev index, next index, flags, neighbour count
 const int kEdgeRing = 3;       // ring length, ring pattern total, visual side, visual sides of the ring
-const int kEdgeArc = 4;        // arc centre x, y, radius (0 for a straight section), sign (+1 straight)
+const int kEdgeArc = 4;        // arc centre x, y, radius (0 for a straight section), sign (+1 straight); on a
+                               // straight section x, y are the sections whose lines a viewer sees as the
+                               // sides of its visual side's start corner, its own side's and the other's
+                               // (-1 where that corner is not sharp)
 const int kEdgeTrims = 5;      // mitre trims tan(turn / 2) at start and end, the primitive across its visual
                                // side's start corner, the one across its end corner (-1 where that corner is
                                // rounded or the ring has none)
 const int kEdgeSide = 6;       // px from the visual side's start, its length (0 on a rounded corner's arcs),
                                // its mitre trims at start and end
 const int kEdgeBend = 7;       // how much its visual side's line shortens per px of depth at the soft joins
-                               // before its start, and at all the side's soft joins
+                               // before its start, and at all the side's soft joins; the sections whose lines
+                               // are the sides of its visual side's end corner, as in kEdgeArc
 const int kEdgeOwnTexels = 8;  // texels kEdgeEnds to kEdgeBend: what the fragments of a primitive's own quad
                                // read of it (the vertex shader hands them over)
 const int kEdgeNeighbours = 8; // neighbour entries, four to a texel, nearest first, -1 beyond the count

@@ -84,11 +84,17 @@ EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, f
             float(edges.neighbourCount[k]));
         put(t, kEdgeRing, prim.ringLength, tex.ringTotal[ring], float(sides.side[k]),
             float(sides.ringSides[ring].size()));
-        put(t, kEdgeArc, prim.centre.x, prim.centre.y, prim.isArc ? prim.radius : 0.0f, prim.sign);
+        if (prim.isArc) {
+            put(t, kEdgeArc, prim.centre.x, prim.centre.y, prim.radius, prim.sign);
+        } else {
+            put(t, kEdgeArc, float(sides.linesAtStart[k].own), float(sides.linesAtStart[k].other), 0.0f,
+                prim.sign);
+        }
         put(t, kEdgeTrims, prim.tanStart, prim.tanEnd, float(sides.acrossStart[k]),
             float(sides.acrossEnd[k]));
         put(t, kEdgeSide, sides.offset[k], sides.sideLength[k], sides.tanStart[k], sides.tanEnd[k]);
-        put(t, kEdgeBend, sides.bendBefore[k], sides.bendTotal[k], 0.0f, 0.0f);
+        put(t, kEdgeBend, sides.bendBefore[k], sides.bendTotal[k], float(sides.linesAtEnd[k].own),
+            float(sides.linesAtEnd[k].other));
         for (int m = 0; m < kMaxNeighbours; ++m) {
             const size_t slot = k * kMaxNeighbours + size_t(m);
             t[kEdgeNeighbours * 4 + m] = neighbourEntry(edges.neighbours[slot], edges.neighbourGaps[slot]);

@@ -157,6 +157,22 @@ std::vector<Join> quarterCorners(const std::vector<OutlinePrimitive>& prims, int
     return corners;
 }
 
+// From local section k of a visual side at one of its corners, on along the side (through k's end when
+// `forward`, the corner being at k's start) past at most two kinks; returns the ring index.
+int32_t pastKinks(const std::vector<OutlinePrimitive>& prims, const VisualSides& out, int32_t first, int32_t count,
+                  int32_t k, bool forward) {
+    for (int step = 0; step < 2; ++step) {
+        const size_t g = size_t(first + k);
+        const bool soft = (out.flags[g] & (forward ? kEndSoft : kStartSoft)) != 0;
+        const float turn = forward ? prims[g].tanEnd : prims[g].tanStart;
+        if (prims[g].length >= kCornerKink || !soft || std::fabs(turn) < 1e-3f) {
+            break;
+        }
+        k = forward ? (k + 1) % count : (k + count - 1) % count;
+    }
+    return first + k;
+}
+
 // Fills the visual-side fields of one ring's primitives from its corners (ring order, at least one).
 void layOutRing(const std::vector<OutlinePrimitive>& prims, int32_t first, int32_t count,
                 const std::vector<Join>& corners, bool real, VisualSides& out) {
@@ -227,6 +243,14 @@ void layOutRing(const std::vector<OutlinePrimitive>& prims, int32_t first, int32
         out.tanEnd[g] = sharpEnd ? e0.tanEnd : 0.0f;
         out.acrossStart[g] = sharpStart ? first + startCorner.k : -1;
         out.acrossEnd[g] = sharpEnd ? first + (endCorner.k + 1) % count : -1;
+        if (sharpStart) {
+            out.linesAtStart[g] = {pastKinks(prims, out, first, count, (startCorner.k + 1) % count, true),
+                                   pastKinks(prims, out, first, count, startCorner.k, false)};
+        }
+        if (sharpEnd) {
+            out.linesAtEnd[g] = {pastKinks(prims, out, first, count, endCorner.k, false),
+                                 pastKinks(prims, out, first, count, (endCorner.k + 1) % count, true)};
+        }
     }
     // How each side's line shortens with depth at its soft joins, before each primitive and in all: a curve
     // drawn with many points is shorter on the line inside it, as a rounded corner's arc is.
@@ -272,6 +296,8 @@ VisualSides groupVisualSides(const UnitTables& units, float foldLength) {
     out.tanEnd.assign(n, 0.0f);
     out.acrossStart.assign(n, -1);
     out.acrossEnd.assign(n, -1);
+    out.linesAtStart.assign(n, CornerLines{});
+    out.linesAtEnd.assign(n, CornerLines{});
     out.bendBefore.assign(n, 0.0f);
     out.bendTotal.assign(n, 0.0f);
     const double fold = std::max(double(foldLength), 0.0);

@@ -12,6 +12,17 @@ namespace fx {
 // around it: a right angle or an octagon's 45 degree corner does, the wobble of a hand-drawn curve does not.
 constexpr float kVisualCornerTurn = 0.7f;
 
+// A section at a sharp visual corner shorter than this (px) that turns softly into its side is a kink of the
+// corner (a hand-drawn tip often ends in one): the side a viewer sees there runs along the next section.
+constexpr float kCornerKink = 24.0f;
+
+// The sections whose lines a viewer sees as a sharp visual corner's two sides, from one primitive's visual
+// side: its own side's, then the other side's (ring indices); -1 where that corner is not sharp.
+struct CornerLines {
+    int32_t own = -1;
+    int32_t other = -1;
+};
+
 // How a ring's primitives group into visual sides. A hand-drawn outline has many more polygon sides than a
 // viewer sees: a curve drawn with 60 points is one smooth side, a corner cut by a side of 2 px is one corner.
 // Patterns are fitted and corner features placed per visual side; the joins inside a visual side are drawn
@@ -31,6 +42,9 @@ struct VisualSides {
     std::vector<float> bendBefore; // per primitive: how much its visual side shortens per px of depth at the
                                    // soft joins before its start (tan(turn / 2) of both sections at each)
     std::vector<float> bendTotal;  // per primitive: the same over all the soft joins of its visual side
+    std::vector<CornerLines> linesAtStart; // per primitive: at its visual side's start corner, the sections
+                                           // at the corner, or past at most two kinks (kCornerKink)
+    std::vector<CornerLines> linesAtEnd;   // per primitive: the same at its visual side's end corner
     std::vector<std::vector<float>> ringSides; // per ring: the length of each visual side
 };
 

@@ -80,6 +80,10 @@ struct FxEdge {
     bool fCvx;
     float fTm;
     vec2 fCd;
+    bool fWant;     // while the record is filled: the visual corner that fAt and the rest are worked out at,
+    bool fEnd;      // once, at its end: whether it is at the owning side's end, the sections at the corner
+    ivec2 fCorner;  // (the owning side's, the other's) and the sections whose lines a viewer sees as its
+    ivec2 fLine;    // sides
     float d2;    // signed distance to the second side's line
     vec4 kp2;    // pattern parameters of the second side
     vec3 kc2;    // trims of the second side
@@ -424,6 +428,8 @@ struct FxPrim {
     vec4 vs;       // visual side: px from its start, its length, its trims at start and end
     vec2 across;   // the primitives across its visual side's start and end corners, -1 where not sharp
     vec2 bend;     // its visual side's shortening per px of depth at the soft joins before it, and in all
+    vec4 lines;    // the sections whose lines a viewer sees as the sides of its visual side's start corner
+                   // (its own side's, the other's) and of its end corner; -1 where a corner is not sharp
 };
 
 FxPrim fxPrimOf(vec4 ends, vec4 counts, vec4 links, vec4 ring, vec4 arc, vec4 trims, vec4 side, vec4 bend) {
@@ -448,6 +454,7 @@ FxPrim fxPrimOf(vec4 ends, vec4 counts, vec4 links, vec4 ring, vec4 arc, vec4 tr
     m.across = trims.zw;
     m.vs = side;
     m.bend = bend.xy;
+    m.lines = vec4(m.radius > 0.0 ? vec2(-1.0) : arc.xy, bend.zw);
     return m;
 }
 
@@ -591,25 +598,15 @@ void fxAcrossSeam(inout FxSide s, FxPrim m, int me, int o, bool atEnd) {
     }
 }
 
-// A section at a visual corner shorter than this (px) that turns softly into its side is a kink of the
-// corner: the side a viewer sees there runs along the next section.
-const float kCornerKink = 24.0;
-
-// The section whose line stands for a visual side at one of its corners: from k, the side's section at the
-// corner, on along the side (through k's end when `forward`, the corner being at k's start) past at most two
-// kinks.
-int fxCornerLine(int k, bool forward) {
-    for (int step = 0; step < 2; ++step) {
-        float len = fxET(kEdgeTexels * k + kEdgeCounts).y;
-        vec4 links = fxET(kEdgeTexels * k + kEdgeLinks);
-        vec4 trims = fxET(kEdgeTexels * k + kEdgeTrims);
-        bool soft = (int(links.z + 0.5) & (forward ? kFlagEndSoft : kFlagStartSoft)) != 0;
-        if (len >= kCornerKink || !soft || abs(forward ? trims.y : trims.x) < kStraightTan) {
-            break;
-        }
-        k = int((forward ? links.y : links.x) + 0.5);
-    }
-    return k;
+// Records the visual corner that corner features sit at: between the owning side's section ownCorner and
+// the other side's section otherCorner, at the owning side's end when atEnd; `lines` are the owning section's
+// corner lines (FxPrim.lines).
+void fxWantCorner(inout FxEdge e, vec4 lines, int ownCorner, int otherCorner, bool atEnd) {
+    vec2 l = atEnd ? lines.zw : lines.xy;
+    e.fWant = l.x > -0.5;
+    e.fEnd = atEnd;
+    e.fCorner = ivec2(ownCorner, otherCorner);
+    e.fLine = ivec2(l + 0.5);
 }
 
 // The signed distance from p to the line of section k (positive on its solid side) and its direction.
@@ -619,24 +616,21 @@ vec3 fxLineOf(int k, vec2 p) {
     return vec3(fxCross(d, p - ends.xy), d);
 }
 
-// The corner that corner features sit at, between the owning side's section ownCorner and the other side's
-// section otherCorner at a visual corner (at the owning side's end when atEnd): the corner the glow is
-// measured from, unless a kink at the corner hides the line of either side; then the corner of the lines
-// past the kinks.
-void fxFeatureCorner(inout FxEdge e, int ownCorner, int otherCorner, bool atEnd, vec2 p) {
+// The corner that corner features sit at (fAt, fCvx, fTm, fCd), from the corner recorded by fxWantCorner:
+// the corner the glow is measured from, unless a kink at the corner hides the line of either side; then the
+// corner of the lines past the kinks, the same for every section near the corner.
+void fxFeatureCorner(inout FxEdge e, vec2 p) {
     e.fAt = e.atCorner;
     e.fCvx = e.cvx;
     e.fTm = e.tm;
     e.fCd = e.cd;
-    int ko = fxCornerLine(ownCorner, !atEnd);
-    int kx = fxCornerLine(otherCorner, atEnd);
-    if (ko == ownCorner && kx == otherCorner) {
+    if (!e.fWant || e.fLine == e.fCorner) {
         return;
     }
-    vec3 lo = fxLineOf(ko, p);
-    vec3 lx = fxLineOf(kx, p);
-    vec2 din = atEnd ? lo.yz : lx.yz;
-    vec2 dout = atEnd ? lx.yz : lo.yz;
+    vec3 lo = fxLineOf(e.fLine.x, p);
+    vec3 lx = fxLineOf(e.fLine.y, p);
+    vec2 din = e.fEnd ? lo.yz : lx.yz;
+    vec2 dout = e.fEnd ? lx.yz : lo.yz;
     float turn = atan(fxCross(din, dout), dot(din, dout));
     e.fAt = true;
     e.fCvx = turn > 0.0;
@@ -670,11 +664,11 @@ int fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     vec2 dir = (m.b - m.a) / m.len;
     float off = abs(fxCross(dir, corner - m.a));
     bool seen = (atStart ? e.at : m.vs.y - e.at) <= cmax;
+    if (seen) {
+        e.cmax = cmax;
+        fxWantCorner(e, m.lines, ownCorner, k, !atStart);
+    }
     if (off > kRunSlack + kRunTan * abs(dot(corner - p, dir))) {
-        if (seen) {
-            e.cmax = cmax;
-            fxFeatureCorner(e, ownCorner, k, !atStart, p);
-        }
         return -1;
     }
     FxSide across = fxStraightSide(c, p);
@@ -682,10 +676,6 @@ int fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     if (convex && across.d < e.d - kRunSlack) {
         // The line across a convex corner passes nearer than the outline (a short section across the corner
         // that turns away from its side): it describes no side here.
-        if (seen) {
-            e.cmax = cmax;
-            fxFeatureCorner(e, ownCorner, k, !atStart, p);
-        }
         return -1;
     }
     fxAcrossSeam(across, m, me, k, !atStart);
@@ -698,7 +688,7 @@ int fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     e.tm = atStart ? m.vs.z : m.vs.w;
     e.cmax = cmax;
     e.cd = vec2(e.d, across.d);
-    fxFeatureCorner(e, ownCorner, k, !atStart, p);
+    fxWantCorner(e, m.lines, ownCorner, k, !atStart);
     return straight ? k : -1;
 }
 
@@ -798,64 +788,64 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
         return;
     }
     int o = atEnd ? m.next : m.prev;
-    FxSide other = fxStraightSide(fxPrim(o), p);
+    FxPrim mo = fxPrim(o);
+    FxSide other = fxStraightSide(mo, p);
     fxAcrossSeam(other, m, me, o, atEnd);
     bool convex = (m.flags & (atEnd ? kFlagEndConvex : kFlagStartConvex)) != 0;
     bool soft = (m.flags & (atEnd ? kFlagEndSoft : kFlagStartSoft)) != 0;
+    int second = -1;
     if (!soft && !beyond && convex && other.d < dl - kRunSlack) {
         // A short section across a convex corner that turns away from this side: its line passes nearer than
         // the outline, through the slice, and describes no side here. The sections beyond it may, and the
         // corner features sit at the corner of their lines.
         fxSetOwn(e, own);
-        fxFeatureCorner(e, me, o, atEnd, p);
-        if (e.fAt) {
+        fxWantCorner(e, m.lines, me, o, atEnd);
+        if (e.fWant && e.fLine != e.fCorner) {
             e.cmax = 0.5 * min(own.vs.y, other.vs.y);
         }
-        fxSetThird(e, m, me, p, -1);
-        return;
-    }
-    e.atCorner = !soft;
-    e.tm = atEnd ? m.trim.y : m.trim.x;
-    if (!soft) {
-        // A corner feature takes at most half of either visual side.
-        e.cmax = 0.5 * min(own.vs.y, other.vs.y);
-    }
-    if (beyond) {
-        float mitre = convex ? min(dl, other.d) : max(dl, other.d);
-        e.d = mitre;
-        if (soft || abs(e.tm) > kMitreLimitTan) {
-            // Round: the vertex is the nearest point of the outline.
-            e.d = (mitre >= 0.0 ? 1.0 : -1.0) * length(p - V);
+    } else {
+        e.atCorner = !soft;
+        e.tm = atEnd ? m.trim.y : m.trim.x;
+        if (!soft) {
+            // A corner feature takes at most half of either visual side.
+            e.cmax = 0.5 * min(own.vs.y, other.vs.y);
         }
-        if (!soft && (convex ? (other.d < dl) : (other.d > dl))) {
-            // In its half of the corner the other side owns the pattern data.
-            fxSetOwn(e, other);
-            fxSetSecond(e, own, convex);
-            e.cd = vec2(e.d1, e.d2);
-            fxFeatureCorner(e, o, me, !atEnd, p);
-            return;
+        if (beyond) {
+            float mitre = convex ? min(dl, other.d) : max(dl, other.d);
+            e.d = mitre;
+            if (soft || abs(e.tm) > kMitreLimitTan) {
+                // Round: the vertex is the nearest point of the outline.
+                e.d = (mitre >= 0.0 ? 1.0 : -1.0) * length(p - V);
+            }
+            if (!soft && (convex ? (other.d < dl) : (other.d > dl))) {
+                // In its half of the corner the other side owns the pattern data.
+                fxSetOwn(e, other);
+                fxSetSecond(e, own, convex);
+                e.cd = vec2(e.d1, e.d2);
+                fxWantCorner(e, mo.lines, o, me, !atEnd);
+                return;
+            }
+            if (soft) {
+                // Past a soft join the pixel lies along the outline where the join is, but the section's frame
+                // carries on straight: the shapes and dashes near the join keep their shape in the fan of
+                // pixels beyond it instead of being drawn out along the vertex's rays.
+                float past = tt - clamp(tt, 0.0, m.len);
+                own.s0 -= past;
+                own.at -= past;
+            }
         }
+        fxSetOwn(e, own);
+        fxSetSecond(e, other, convex);
+        e.cd = vec2(e.d1, e.d2);
+        second = o;
         if (soft) {
-            // Past a soft join the pixel lies along the outline where the join is, but the section's frame
-            // carries on straight: the shapes and dashes near the join keep their shape in the fan of pixels
-            // beyond it instead of being drawn out along the vertex's rays.
-            float past = tt - clamp(tt, 0.0, m.len);
-            own.s0 -= past;
-            own.at -= past;
+            // The section across a soft join belongs to the same visual side, whose shapes the owning section
+            // draws already: drawn again in the neighbour's frame they would add their light twice.
+            e.rng2 = kNoShapes;
+            second = fxSideCorner(e, m, me, p, abs(e.tm) < kStraightTan);
+        } else {
+            fxWantCorner(e, m.lines, me, o, atEnd);
         }
-    }
-    fxSetOwn(e, own);
-    fxSetSecond(e, other, convex);
-    e.cd = vec2(e.d1, e.d2);
-    if (!soft) {
-        fxFeatureCorner(e, me, o, atEnd, p);
-    }
-    int second = o;
-    if (soft) {
-        // The section across a soft join belongs to the same visual side, whose shapes the owning section
-        // draws already: drawn again in the neighbour's frame they would add their light twice.
-        e.rng2 = kNoShapes;
-        second = fxSideCorner(e, m, me, p, abs(e.tm) < kStraightTan);
     }
     fxSetThird(e, m, me, p, second);
 }
@@ -898,6 +888,10 @@ bool fxEdge(out FxEdge e) {
     e.fCvx = true;
     e.fTm = 0.0;
     e.fCd = vec2(0.0);
+    e.fWant = false;
+    e.fEnd = false;
+    e.fCorner = ivec2(-1);
+    e.fLine = ivec2(-1);
     e.jd = 0.0;
     bool arc = m.radius > 0.0;
     if (arc) {
@@ -905,6 +899,7 @@ bool fxEdge(out FxEdge e) {
     } else {
         fxOnStraight(e, m, me, p, ring);
     }
+    fxFeatureCorner(e, p);
     e.corner = e.vs.y == 0.0 ? 0.0 : max(min(e.at, e.vs.y - e.at), 0.0);
     e.k = e.kp.x + e.kp.y * e.kp.z / e.kp.w;
     e.L = m.ringLen;

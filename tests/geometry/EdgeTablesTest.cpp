@@ -339,7 +339,10 @@ TEST(EdgeTexture, PrimitiveTexels) {
         EXPECT_EQ(t[13], tex.ringTotal[0]);
         EXPECT_EQ(t[14], float(p.side)); // a rectangle's visual sides are its polygon sides
         EXPECT_EQ(t[15], 4.0f);
-        EXPECT_EQ(t[16], p.centre.x);
+        // An arc's centre; on a straight section the lines of its visual side's start corner, none where
+        // that corner is rounded.
+        EXPECT_EQ(t[16], p.isArc ? p.centre.x : -1.0f);
+        EXPECT_EQ(t[17], p.isArc ? p.centre.y : -1.0f);
         EXPECT_EQ(t[18], p.isArc ? p.radius : 0.0f);
         EXPECT_EQ(t[19], p.sign);
         EXPECT_EQ(t[20], p.tanStart);
@@ -353,9 +356,12 @@ TEST(EdgeTexture, PrimitiveTexels) {
         EXPECT_NEAR(t[25], p.isArc ? 0.0f : p.length, 1e-3f);
         EXPECT_EQ(t[26], 0.0f);
         EXPECT_EQ(t[27], 0.0f);
-        for (int i = 28; i < 32; ++i) {
+        // No soft joins; no lines of a sharp end corner.
+        for (int i = 28; i < 30; ++i) {
             EXPECT_EQ(t[i], 0.0f) << i;
         }
+        EXPECT_EQ(t[30], -1.0f);
+        EXPECT_EQ(t[31], -1.0f);
         // Neighbours: index and gap code (half px, rounded down), in order of the gap.
         const int count = geo.edges().neighbourCount[k];
         float previousCode = 0.0f;

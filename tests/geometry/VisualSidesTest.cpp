@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -181,6 +182,62 @@ TEST(VisualSides, TinySideFoldsIntoTheCorner) {
     ASSERT_GE(tiny, 0);
     const int32_t f = v.flags[size_t(tiny)];
     EXPECT_NE((f & kStartSoft) != 0, (f & kEndSoft) != 0) << "one end soft, the other the corner";
+}
+
+// The lines a viewer sees as a sharp corner's sides: past a short section that kinks softly into the side
+// (a hand-drawn tip), not through it; at a rectangle's corner and along a side drawn with extra points, the
+// sections at the corner.
+TEST(VisualSides, CornerLinesRunPastAKinkAtTheCorner) {
+    struct LineCase {
+        const char* name;
+        Polygon ring;
+        Vec2 corner;       // the sharp corner looked at
+        Vec2 ownLineAt;    // a point of the section whose line stands for the side arriving at the corner
+        Vec2 otherLineAt;  // and of the one for the side leaving it
+    };
+    const LineCase cases[] = {
+        // Counter-clockwise: the right side runs up to the tip, a 17 px kink turns 28 degrees into the top.
+        {"KinkedTip", {{20, 40}, {230, 40}, {230, 221}, {215, 213}, {20, 213}}, {230, 221}, {230, 100},
+         {100, 213}},
+        {"Rectangle", test::rectPoints(20, 40, 230, 213), {230, 213}, {230, 100}, {100, 213}},
+        {"SquareDrawnWithExtraPoints", denseSquare(20, 20, 200, 19), {220, 220}, {220, 215}, {215, 220}},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GeometryRequest r = test::viewRequest(1920, 1080);
+        const UnitTables t = buildUnits(r, {Outline{c.ring, false}}, {});
+        const VisualSides v = groupVisualSides(t, 8.0f);
+        // The section of the ring that passes nearest to a point.
+        auto sectionAt = [&](Vec2 q) {
+            int32_t best = -1;
+            float bestD = 1e9f;
+            for (size_t k = 0; k < t.primitives.size(); ++k) {
+                const Vec2 a = t.primitives[k].a, ab = t.primitives[k].b - a;
+                const float f = std::clamp(dot(q - a, ab) / std::max(dot(ab, ab), 1e-8f), 0.0f, 1.0f);
+                const float d = length(q - (a + ab * f));
+                if (d < bestD) {
+                    bestD = d;
+                    best = int32_t(k);
+                }
+            }
+            return best;
+        };
+        int32_t arriving = -1;
+        for (size_t k = 0; k < t.primitives.size(); ++k) {
+            if (length(t.primitives[k].b - c.corner) < 1e-3f) {
+                arriving = int32_t(k);
+            }
+        }
+        ASSERT_GE(arriving, 0);
+        const CornerLines& atEnd = v.linesAtEnd[size_t(arriving)];
+        EXPECT_EQ(atEnd.own, sectionAt(c.ownLineAt));
+        EXPECT_EQ(atEnd.other, sectionAt(c.otherLineAt));
+        // Seen from the side leaving the corner, the same two lines, the other way round.
+        const int32_t leaving = t.primitives[size_t(arriving)].next;
+        const CornerLines& atStart = v.linesAtStart[size_t(leaving)];
+        EXPECT_EQ(atStart.own, atEnd.other);
+        EXPECT_EQ(atStart.other, atEnd.own);
+    }
 }
 
 } // namespace
