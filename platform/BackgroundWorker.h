@@ -34,11 +34,12 @@ public:
     // What the thread does. Each runs on the worker thread with the lock held, unless it says otherwise, and
     // none may throw.
     struct Work {
-        // Whether work waits to be done: the thread runs at once when it is, and otherwise sleeps until a
-        // wake makes it so or the time its last run gave comes.
+        // Whether work waits to be done: after a run the thread goes on at once when it is, and otherwise
+        // sleeps until a wake makes it so or the time that run gave comes.
         std::function<bool()> dueUnlocked;
-        // Does the work: entered and left with the lock held, which it releases while it works. Gives when
-        // to run again unwoken: Clock::time_point::max() for never, a time not after now for at once.
+        // Does the work: once as a thread starts, then whenever it is due or the time the last run gave has
+        // come. Entered and left with the lock held, which it releases while it works. Gives when to run
+        // again unwoken: Clock::time_point::max() for never, a time not after now for at once.
         std::function<Clock::time_point(Lock& guard)> runUnlocked;
         // Any thread that asks for a stop, the lock held: lets the run in flight end early. May be empty.
         std::function<void()> stoppingUnlocked;

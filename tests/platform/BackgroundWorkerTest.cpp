@@ -57,7 +57,7 @@ private:
 };
 
 // An owner of a worker: requests are counted in, each run takes all of them, and runs may be held at a gate.
-// Only wakes start runs (a run asks for no later one).
+// A thread runs once as it starts, and then only when woken (a run asks for no later one).
 class Owner {
 public:
     struct Setup {
@@ -193,7 +193,7 @@ TEST_P(StopTest, HoldsTheCallerAtMostItsBound) {
         if (c.runHeld)
             ASSERT_TRUE(owner.gate.waitForArrivals(1));
         else
-            ASSERT_TRUE(owner.waitFor([&] { return owner.runs == 1 && owner.worker.waitingUnlocked(); }));
+            ASSERT_TRUE(owner.waitFor([&] { return owner.served == 1 && owner.worker.waitingUnlocked(); }));
     }
 
     bool ended = !c.ended;
@@ -209,8 +209,9 @@ TEST_P(StopTest, HoldsTheCallerAtMostItsBound) {
     // A let-go thread leaves after its run, and nothing else of it runs.
     owner.gate.open();
     ASSERT_TRUE(owner.waitFor([&] { return !owner.worker.runningUnlocked(); }));
+    const int runs = owner.locked([&] { return owner.runs; });
     owner.request();
-    EXPECT_FALSE(owner.waitFor([&] { return owner.runs > (c.start ? 1 : 0); }, kAWhile));
+    EXPECT_FALSE(owner.waitFor([&] { return owner.runs > runs; }, kAWhile));
     owner.worker.stopAndJoin();
     EXPECT_EQ(owner.kept.load(), c.kept);
 }
@@ -249,7 +250,7 @@ TEST(BackgroundWorker, NoWakeIsLost) {
         chained.worker.start();
         chained.request();
         EXPECT_TRUE(chained.waitFor([&] {
-            return chained.runs == kRuns && chained.worker.waitingUnlocked();
+            return chained.runs >= kRuns && chained.worker.waitingUnlocked();
         })) << "the chain broke after run "
             << chained.locked([&] { return chained.runs; });
 
