@@ -3,12 +3,12 @@
 //
 // Waits are on the worker's own condition with a generous bound that a passing run never reaches.
 #include "platform/BackgroundWorker.h"
+#include "tests/common/Gate.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <ostream>
@@ -24,37 +24,7 @@ constexpr std::chrono::milliseconds kBound = 5s;    // never reached when things
 constexpr std::chrono::milliseconds kLetGo = 20ms;  // the stop's bound where a stop must give up
 constexpr std::chrono::milliseconds kAWhile = 50ms; // how long something that must not happen is given
 
-// A door that runs wait at until the test opens it; a stop may send a waiting run away instead.
-class Gate {
-public:
-    void pass(bool leaveOnStop) {
-        std::unique_lock<std::mutex> guard(lock_);
-        ++arrived_;
-        changed_.notify_all();
-        changed_.wait(guard, [&] { return open_ || (leaveOnStop && stopped_); });
-    }
-    bool waitForArrivals(int count) {
-        std::unique_lock<std::mutex> guard(lock_);
-        return changed_.wait_for(guard, kBound, [&] { return arrived_ >= count; });
-    }
-    void open() {
-        std::lock_guard<std::mutex> guard(lock_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    void stop() {
-        std::lock_guard<std::mutex> guard(lock_);
-        stopped_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    int arrived_ = 0;
-    bool open_ = false;
-    bool stopped_ = false;
-};
+using fxtest::Gate;
 
 // An owner of a worker: requests are counted in, each run takes all of them, and runs may be held at a gate.
 // A thread runs once as it starts, and then only when woken (a run asks for no later one).
@@ -191,7 +161,7 @@ TEST_P(StopTest, HoldsTheCallerAtMostItsBound) {
         ASSERT_TRUE(owner.worker.start());
         owner.request();
         if (c.runHeld)
-            ASSERT_TRUE(owner.gate.waitForArrivals(1));
+            ASSERT_TRUE(owner.gate.waitForArrivals(1, kBound));
         else
             ASSERT_TRUE(owner.waitFor([&] { return owner.served == 1 && owner.worker.waitingUnlocked(); }));
     }
@@ -228,7 +198,7 @@ TEST(BackgroundWorker, WakesDuringARunComeToOneMoreRun) {
     Owner owner(setup);
     owner.worker.start();
     owner.request();
-    ASSERT_TRUE(owner.gate.waitForArrivals(1));
+    ASSERT_TRUE(owner.gate.waitForArrivals(1, kBound));
     for (int i = 0; i < 10; ++i)
         owner.request(i % 2 == 0);
     owner.gate.open();
@@ -268,20 +238,42 @@ TEST(BackgroundWorker, NoWakeIsLost) {
     }
 }
 
+// A worker whose first run hangs (a read that never returns) until the test opens the gate, which it does at
+// the end; stops give up on such a run after kLetGo.
+class StuckRunTest : public testing::Test {
+protected:
+    static Owner::Setup stuck() {
+        Owner::Setup setup;
+        setup.holdRuns = true;
+        setup.leaveOnStop = false;
+        setup.stopTimeout = kLetGo;
+        return setup;
+    }
+
+    void startStuck() {
+        ASSERT_TRUE(owner.worker.start());
+        owner.request();
+        ASSERT_TRUE(owner.gate.waitForArrivals(1, kBound));
+    }
+
+    // What a teardown's stop answers; a failure when it waited on the held run.
+    bool stop() {
+        bool ended = true;
+        EXPECT_TRUE(returnsWhileHeld(owner, [&] { ended = owner.worker.stopWithinBound(); }))
+            << "the stop waited on the held run";
+        return ended;
+    }
+
+    void TearDown() override { owner.gate.open(); }
+
+    Owner owner{stuck()};
+};
+
 // A start after a stop that let a stuck run go makes a new thread, which runs only once the old one left:
 // runs never overlap, and only the new thread goes on.
-TEST(BackgroundWorker, RestartAfterALetGoStopNeverOverlapsRuns) {
-    Owner::Setup setup;
-    setup.holdRuns = true;
-    setup.leaveOnStop = false;
-    setup.stopTimeout = kLetGo;
-    Owner owner(setup);
-    owner.worker.start();
-    owner.request();
-    ASSERT_TRUE(owner.gate.waitForArrivals(1));
-    bool ended = true;
-    ASSERT_TRUE(returnsWhileHeld(owner, [&] { ended = owner.worker.stopWithinBound(); }));
-    ASSERT_FALSE(ended);
+TEST_F(StuckRunTest, RestartAfterALetGoStopNeverOverlapsRuns) {
+    ASSERT_NO_FATAL_FAILURE(startStuck());
+    ASSERT_FALSE(stop());
 
     ASSERT_TRUE(owner.worker.start());
     owner.request();
@@ -297,53 +289,32 @@ TEST(BackgroundWorker, RestartAfterALetGoStopNeverOverlapsRuns) {
 }
 
 // A thread that waits for a let-go one to leave is itself stopped at once, while the old one still hangs.
-TEST(BackgroundWorker, StopEndsAThreadWaitingForALetGoOne) {
-    Owner::Setup setup;
-    setup.holdRuns = true;
-    setup.leaveOnStop = false;
-    setup.stopTimeout = kLetGo;
-    Owner owner(setup);
-    owner.worker.start();
-    owner.request();
-    ASSERT_TRUE(owner.gate.waitForArrivals(1));
-    bool ended = true;
-    ASSERT_TRUE(returnsWhileHeld(owner, [&] { ended = owner.worker.stopWithinBound(); }));
-    ASSERT_FALSE(ended);
+TEST_F(StuckRunTest, StopEndsAThreadWaitingForALetGoOne) {
+    ASSERT_NO_FATAL_FAILURE(startStuck());
+    ASSERT_FALSE(stop());
 
     owner.worker.start();
     // The new thread has had time to reach its wait for the old one.
     for (int waited = 0; owner.threads < 2 && waited < 5000; ++waited)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(kAWhile);
-    ASSERT_TRUE(returnsWhileHeld(owner, [&] { ended = owner.worker.stopWithinBound(); }));
-    EXPECT_FALSE(ended) << "the old thread still hangs";
+    EXPECT_FALSE(stop()) << "the old thread still hangs";
     EXPECT_TRUE(owner.waitFor([&] { return !owner.worker.runningUnlocked(); }))
         << "the waiting thread left without waiting for the old one";
     EXPECT_EQ(owner.kept.load(), 1);
-    owner.gate.open();
 }
 
 // A frame that finds a run past the stop's bound keeps the code mapped at once, while the host still holds
 // the library, and only once; a run within its bound keeps nothing.
-TEST(BackgroundWorker, RunPastTheBoundKeepsTheCodeOnce) {
-    Owner::Setup setup;
-    setup.holdRuns = true;
-    setup.leaveOnStop = false;
-    setup.stopTimeout = kLetGo;
-    Owner owner(setup);
+TEST_F(StuckRunTest, RunPastTheBoundKeepsTheCodeOnce) {
     owner.worker.keepCodeIfStuck();
-    owner.worker.start();
-    owner.request();
-    ASSERT_TRUE(owner.gate.waitForArrivals(1));
+    ASSERT_NO_FATAL_FAILURE(startStuck());
     std::this_thread::sleep_for(2 * kLetGo);
     owner.worker.keepCodeIfStuck();
     owner.worker.keepCodeIfStuck();
     EXPECT_EQ(owner.kept.load(), 1);
-    bool ended = true;
-    ASSERT_TRUE(returnsWhileHeld(owner, [&] { ended = owner.worker.stopWithinBound(); }));
-    EXPECT_FALSE(ended);
+    EXPECT_FALSE(stop());
     EXPECT_EQ(owner.kept.load(), 1) << "kept once";
-    owner.gate.open();
 }
 
 TEST(BackgroundWorker, RunWithinTheBoundKeepsNothing) {
@@ -352,7 +323,7 @@ TEST(BackgroundWorker, RunWithinTheBoundKeepsNothing) {
     Owner owner(setup); // a bound that a passing run never reaches
     owner.worker.start();
     owner.request();
-    ASSERT_TRUE(owner.gate.waitForArrivals(1));
+    ASSERT_TRUE(owner.gate.waitForArrivals(1, kBound));
     owner.worker.keepCodeIfStuck();
     EXPECT_EQ(owner.kept.load(), 0);
     owner.gate.open();
