@@ -73,7 +73,8 @@ public:
     // Any thread, after changing under the lock what dueUnlocked reads: the thread looks again.
     void wake();
     // Any thread: once the run in flight has gone past stopTimeout, keeps the library's code mapped (once),
-    // while the host still holds the library; for work that may never return, checked on every frame.
+    // while the host still holds the library, and lets that run go: no stop waits for it any more. For work
+    // that may never return, checked on every frame.
     void keepCodeIfStuck();
 
     // Any thread (the library's teardown, unload and exit): stops, and waits at most stopTimeout for every
