@@ -3,8 +3,8 @@
 #                        out/contact-sheet.png
 #   make test            install what is missing, build, run every test
 #   make test SANITIZE=1 the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
-#   make test-tsan       the slice source's and the geometry worker's tests (their threads) under
-#                        ThreadSanitizer (build-tsan/)
+#   make test-tsan       the background worker's, the slice source's and the geometry worker's tests (their
+#                        threads) under ThreadSanitizer (build-tsan/)
 #   make bench           build (Release, build-bench/) and run the benchmarks
 #   make fuzz            build and run the preset reader fuzzer for FUZZ_SECONDS
 #   make windows         cross-build the Windows plugin build-win/Glowbound.dll (mingw-w64)
@@ -54,6 +54,7 @@ test: deps
 
 test-tsan: deps
 	$(MAKE) all BUILD=build-tsan SANITIZER=thread
+	cd build-tsan && ctest --output-on-failure -L platform $(CTEST_ARGS)
 	cd build-tsan && ctest --output-on-failure -L slices $(CTEST_ARGS)
 	cd build-tsan && ctest --output-on-failure -R GeometryWorker $(CTEST_ARGS)
 

@@ -1,22 +1,19 @@
 // The background geometry worker: one thread, a queue of instances with a request waiting, newest request wins.
 #include "geometry/GeometryWorker.h"
 
-#include "platform/LibraryThread.h"
-#include "platform/Thread.h"
+#include "platform/BackgroundWorker.h"
+#include "platform/LibraryInstance.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace fx {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = platform::BackgroundWorker::Clock;
 
 // A newer request stops the build in flight, unless the instance has shown no new tables for this long: a
 // parameter animated faster than its geometry can be built then still moves the drawn outlines several
@@ -49,102 +46,63 @@ struct GeometryWorker::Slot {
     OutlineGeometry work;
 };
 
-struct GeometryWorker::State : std::enable_shared_from_this<GeometryWorker::State> {
-    explicit State(Options o) : options(std::move(o)) {
-        if (!options.keepCodeMapped) {
-            options.keepCodeMapped = [] { platform::keepLibraryMappedForThreads(); };
-        }
-    }
-    // The last holder may be a thread let go by an unload, ending: it cannot join itself.
-    ~State() {
-        if (thread.joinable()) {
-            thread.detach();
-        }
-    }
+struct GeometryWorker::State {
+    explicit State(Options o)
+        : options(std::move(o)),
+          worker(workerOptions(options),
+                 platform::BackgroundWorker::Work{
+                     [this] { return !queue.empty(); },
+                     [this](platform::BackgroundWorker::Lock& guard) { return buildNextUnlocked(guard); },
+                     [this] {
+                         if (current) {
+                             current->stop.store(true, std::memory_order_relaxed);
+                         }
+                     }}) {}
 
-    // Starts the thread when none runs; false when it cannot be started. Called with the lock held.
-    bool ensureThread();
-    void threadMain();
+    static platform::BackgroundWorker::Options workerOptions(const Options& options);
+
+    // Worker thread: queues the retries that are due and builds the first slot queued; gives when to look
+    // again (at once after a build, else the next retry's time, time_point::max() for none).
+    Clock::time_point buildNextUnlocked(std::unique_lock<std::mutex>& guard);
     // Queues the failed builds whose time to be tried again has come; gives the earliest time still ahead
-    // (time_point::max() when there is none). Called with the lock held.
-    Clock::time_point queueDueRetries(Clock::time_point now);
-    // Builds the slot's pending request; called with the lock held, which it releases while it builds.
-    void build(std::unique_lock<std::mutex>& guard, const std::shared_ptr<Slot>& slot);
-    bool shutdown(std::chrono::milliseconds bound, bool bounded);
+    // (time_point::max() when there is none).
+    Clock::time_point queueDueRetriesUnlocked(Clock::time_point now);
+    // Builds the slot's pending request, releasing the lock while it builds.
+    void buildUnlocked(std::unique_lock<std::mutex>& guard, const std::shared_ptr<Slot>& slot);
 
     Options options;
-    std::mutex lock;
-    std::condition_variable wake; // the worker: a slot queued, or stop
-    std::condition_variable done; // render threads: a build ended, or the worker did
+    // The worker's lock guards every field below but the worker itself.
     std::deque<std::shared_ptr<Slot>> queue;
     std::vector<std::shared_ptr<Slot>> retries; // slots whose failed build waits to be tried again
     std::shared_ptr<Slot> current;              // the slot being built
-    std::thread thread;
-    bool running = false; // the thread is inside its loop
-    bool stopRequested = false;
-    bool cannotStart = false; // a thread could not be made: builds run on the caller from then on
-    bool codeKept = false;
+
+    // Last: it stops and joins its thread before anything the thread uses goes. Its changed() tells render
+    // threads that a build ended or the thread did.
+    platform::BackgroundWorker worker;
 };
 
-bool GeometryWorker::State::ensureThread() {
-    if (running) {
-        // A thread an unload let go inside a build is still in its loop: it simply carries on.
-        stopRequested = false;
-        return true;
-    }
-    if (cannotStart) {
-        return false;
-    }
-    if (thread.joinable()) {
-        thread.join(); // a thread that left its loop after a shutdown: it has ended or is about to
-    }
-    stopRequested = false;
-    try {
-        // The thread holds the state until it leaves its loop, and lets go of it there: on Windows the thread
-        // ends inside runLibraryThread, where nothing it captured is destroyed any more.
-        thread = std::thread([self = shared_from_this()]() mutable {
-            platform::runLibraryThread(
-                [](void* context) {
-                    auto& state = *static_cast<std::shared_ptr<State>*>(context);
-                    state->threadMain();
-                    state.reset();
-                },
-                &self);
-        });
-        running = true;
-    } catch (const std::system_error&) {
-        cannotStart = true;
-    }
-    return running;
+platform::BackgroundWorker::Options GeometryWorker::State::workerOptions(const Options& options) {
+    platform::BackgroundWorker::Options w;
+    w.threadName = "glowbound geom";
+    w.belowHost = true;
+    w.stopTimeout = options.stopTimeout;
+    w.keepCodeMapped = options.keepCodeMapped;
+    return w;
 }
 
-void GeometryWorker::State::threadMain() {
-    platform::nameCurrentThread("glowbound geom");
-    platform::lowerCurrentThreadPriority();
-    std::unique_lock<std::mutex> guard(lock);
-    for (;;) {
-        const Clock::time_point nextRetry = queueDueRetries(Clock::now());
-        if (stopRequested) {
-            break;
-        }
-        if (queue.empty()) {
-            if (nextRetry == Clock::time_point::max()) {
-                wake.wait(guard);
-            } else {
-                wake.wait_until(guard, nextRetry);
-            }
-            continue;
-        }
-        std::shared_ptr<Slot> slot = std::move(queue.front());
-        queue.pop_front();
-        slot->queued = false;
-        build(guard, slot);
+Clock::time_point GeometryWorker::State::buildNextUnlocked(std::unique_lock<std::mutex>& guard) {
+    const Clock::time_point nextRetry = queueDueRetriesUnlocked(Clock::now());
+    if (queue.empty()) {
+        return nextRetry;
     }
-    running = false;
-    done.notify_all();
+    std::shared_ptr<Slot> slot = std::move(queue.front());
+    queue.pop_front();
+    slot->queued = false;
+    buildUnlocked(guard, slot);
+    return Clock::time_point::min();
 }
 
-Clock::time_point GeometryWorker::State::queueDueRetries(Clock::time_point now) {
+Clock::time_point GeometryWorker::State::queueDueRetriesUnlocked(Clock::time_point now) {
     Clock::time_point next = Clock::time_point::max();
     for (auto it = retries.begin(); it != retries.end();) {
         Slot& slot = **it;
@@ -168,7 +126,8 @@ Clock::time_point GeometryWorker::State::queueDueRetries(Clock::time_point now) 
     return next;
 }
 
-void GeometryWorker::State::build(std::unique_lock<std::mutex>& guard, const std::shared_ptr<Slot>& slot) {
+void GeometryWorker::State::buildUnlocked(std::unique_lock<std::mutex>& guard,
+                                          const std::shared_ptr<Slot>& slot) {
     if (slot->abandoned || !slot->pending) {
         return;
     }
@@ -235,7 +194,7 @@ void GeometryWorker::State::build(std::unique_lock<std::mutex>& guard, const std
         }
         slot->publishedSerial = serial;
     }
-    done.notify_all();
+    worker.changed().notify_all();
     if (options.afterBuild && !stopped) {
         guard.unlock();
         options.afterBuild(request, !failed);
@@ -243,98 +202,37 @@ void GeometryWorker::State::build(std::unique_lock<std::mutex>& guard, const std
     }
 }
 
-bool GeometryWorker::State::shutdown(std::chrono::milliseconds bound, bool bounded) {
-    std::unique_lock<std::mutex> guard(lock);
-    stopRequested = true;
-    if (current) {
-        current->stop.store(true, std::memory_order_relaxed);
-    }
-    wake.notify_all();
-    if (bounded) {
-        done.wait_for(guard, bound, [&] { return !running; });
-    } else {
-        done.wait(guard, [&] { return !running; });
-    }
-    const bool ended = !running;
-    std::thread handle = std::move(thread);
-    const bool keepCode = !ended && !codeKept;
-    codeKept = codeKept || keepCode;
-    guard.unlock();
-    if (keepCode) {
-        options.keepCodeMapped();
-    }
-    if (handle.joinable()) {
-        if (ended) {
-            handle.join(); // it has left its loop: quick
-        } else {
-            handle.detach(); // it ends after its build, with the state kept alive for it
-        }
-    }
-    return ended;
-}
-
 namespace {
 
-std::atomic<GeometryWorker*> processWorker{nullptr};
-
-// The library's unload and the process exit: no worker may outlive the code it runs. The teardown hook has
-// normally stopped it already; this catches a host that unloads without the teardown call, and the process
-// exit. On Windows static destructors run under the loader lock, where joining a thread deadlocks: there the
-// teardown hook alone stops the worker, and a running worker holds a reference to the DLL instead.
-struct UnloadGuard {
-    ~UnloadGuard() {
-#ifndef _WIN32
-        GeometryWorker* worker = processWorker.load(std::memory_order_acquire);
-        if (worker && worker->shutdownWithinBound()) {
-            processWorker.store(nullptr, std::memory_order_release);
-            delete worker;
-        }
-#endif
-    }
-};
-UnloadGuard unloadGuard;
+// The worker goes with the library: the teardown hook has normally stopped it already; the library's unload
+// without the teardown call and the process exit stop it here.
+platform::LibraryInstance<GeometryWorker> processWorker;
 
 } // namespace
 
 GeometryWorker& GeometryWorker::instance() {
-    GeometryWorker* worker = processWorker.load(std::memory_order_acquire);
-    if (worker) {
-        return *worker;
-    }
-    // Creating a worker starts no thread, so a thread that loses the race just drops its own.
-    auto* created = new GeometryWorker(Options{});
-    if (processWorker.compare_exchange_strong(worker, created, std::memory_order_acq_rel)) {
-        return *created;
-    }
-    delete created;
-    return *worker;
+    return processWorker.get([] { return new GeometryWorker(Options{}); });
 }
 
 bool GeometryWorker::installInstance(Options options) {
-    GeometryWorker* none = nullptr;
-    auto* created = new GeometryWorker(std::move(options));
-    if (processWorker.compare_exchange_strong(none, created, std::memory_order_acq_rel)) {
-        return true;
-    }
-    delete created;
-    return false;
+    return processWorker.install([&] { return new GeometryWorker(std::move(options)); });
 }
 
 GeometryWorker::GeometryWorker(Options options) : state_(std::make_shared<State>(std::move(options))) {}
 
 GeometryWorker::~GeometryWorker() {
-    state_->shutdown(std::chrono::milliseconds(0), false);
+    state_->worker.stopAndJoin();
 }
 
 bool GeometryWorker::shutdownWithinBound() {
-    return state_->shutdown(state_->options.stopTimeout, true);
+    return state_->worker.stopWithinBound();
 }
 
 GeometryBuild::GeometryBuild(GeometryWorker& worker)
     : worker_(worker.state_), slot_(std::make_shared<GeometryWorker::Slot>()) {}
 
 GeometryBuild::~GeometryBuild() {
-    std::lock_guard<std::mutex> guard(worker_->lock);
+    std::lock_guard<std::mutex> guard(worker_->worker.mutex());
     slot_->abandoned = true;
     slot_->pending = false;
     slot_->retry = false;
@@ -343,7 +241,7 @@ GeometryBuild::~GeometryBuild() {
 }
 
 void GeometryBuild::setCellGridOptions(const CellGridOptions& options) {
-    std::lock_guard<std::mutex> guard(worker_->lock);
+    std::lock_guard<std::mutex> guard(worker_->worker.mutex());
     slot_->grid = options;
 }
 
@@ -352,7 +250,7 @@ std::shared_ptr<const OutlineGeometry> GeometryBuild::update(const GeometryReque
     GeometryWorker::State& s = *worker_;
     GeometryWorker::Slot& slot = *slot_;
     const bool changed = lastSerial_ == 0 || request != lastRequest_ || set.get() != lastSet_.get();
-    std::unique_lock<std::mutex> guard(s.lock);
+    std::unique_lock<std::mutex> guard(s.worker.mutex());
     if (changed) {
         lastRequest_ = request;
         lastSet_ = set;
@@ -365,28 +263,29 @@ std::shared_ptr<const OutlineGeometry> GeometryBuild::update(const GeometryReque
             slot.stop.store(true, std::memory_order_relaxed);
         }
     }
-    if (slot.pending && !slot.queued && s.ensureThread()) {
+    if (slot.pending && !slot.queued && s.worker.startUnlocked()) {
         slot.queued = true;
         s.queue.push_back(slot_);
-        s.wake.notify_all();
+        s.worker.wake();
     }
     // Waits only for a request just handed over, or for any that is not built yet when told to wait for it.
-    auto answered = [&] { return slot.publishedSerial >= lastSerial_ || !s.running; };
+    auto answered = [&] { return slot.publishedSerial >= lastSerial_ || !s.worker.runningUnlocked(); };
     if ((changed || wait == kWaitUntilBuilt) && !answered() && wait.count() > 0) {
         if (wait == kWaitUntilBuilt) {
-            s.done.wait(guard, answered);
+            s.worker.changed().wait(guard, answered);
         } else {
-            s.done.wait_for(guard, wait, answered);
+            s.worker.changed().wait_for(guard, wait, answered);
         }
     }
     // Without a worker (none could be started, or it is shutting down) the render thread builds itself,
     // unless a worker let go by an unload is still building here; a failed build too, once its pause is over.
-    if (!s.running && !slot.building && slot.retry && Clock::now() >= slot.retryAt) {
+    const bool running = s.worker.runningUnlocked();
+    if (!running && !slot.building && slot.retry && Clock::now() >= slot.retryAt) {
         slot.retry = false;
         slot.pending = true;
     }
-    if (!s.running && !slot.building && slot.pending) {
-        s.build(guard, slot_);
+    if (!running && !slot.building && slot.pending) {
+        s.buildUnlocked(guard, slot_);
     }
     return slot.published;
 }

@@ -4,135 +4,90 @@
 // file work unlocked, publish under the lock, notify after every state change.
 #include "slices/SliceLoader.h"
 
-#include "platform/Thread.h"
-
+#include "platform/BackgroundWorker.h"
 #include "platform/Files.h"
-#include "platform/LibraryThread.h"
+#include "platform/LibraryInstance.h"
 #include "slices/PresetDiscovery.h"
 #include "slices/PresetReader.h"
 
-#include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
-#include <vector>
 
 namespace fx {
 
-using Clock = std::chrono::steady_clock;
+using Clock = platform::BackgroundWorker::Clock;
 
 struct SliceLoader::State {
-    explicit State(Options opts) : options(std::move(opts)) {
-        if (!options.documentsFolder)
-            options.documentsFolder = [] { return platform::documentsFolder(); };
-        if (!options.readFile)
-            options.readFile = [](const std::string& path, std::string& out, size_t cap) {
-                return platform::readWholeFile(path, out, cap);
-            };
-        if (!options.keepCodeMapped)
-            options.keepCodeMapped = [] { platform::keepLibraryMappedForThreads(); };
-    }
+    explicit State(Options opts)
+        : options(withPlatformServices(std::move(opts))),
+          worker(workerOptions(options),
+                 platform::BackgroundWorker::Work{
+                     [this] { return reloadRequested; },
+                     [this](platform::BackgroundWorker::Lock& guard) { return passUnlocked(guard); },
+                     nullptr}) {}
+
+    static Options withPlatformServices(Options options);
+    static platform::BackgroundWorker::Options workerOptions(const Options& options);
+
+    // Worker thread, the lock held: one pass, run unlocked; gives the time of the next poll.
+    Clock::time_point passUnlocked(platform::BackgroundWorker::Lock& guard);
+    // Worker thread: chooses, reads and publishes; may throw (passUnlocked swallows it).
+    void loadOnce();
 
     Options options;
 
-    std::mutex lock; // guards every field below except the discovery cache
-    std::condition_variable wake;
-    std::thread worker;
-    bool running = false;
-    bool stopRequested = false;
-    bool started = false;
+    // The worker's lock guards every field below except the discovery cache.
     SliceSetHandle current = std::make_shared<const SliceSet>();
     std::string requestedPath;
     bool reloadRequested = false;
     int32_t generation = 1;
     std::string loadedPath;
     int64_t loadedStamp = -1;
-
-    // A worker whose serial is no longer the current one leaves at its next wait, so a restart after a stop
-    // that gave up waiting never leaves two workers polling.
-    uint64_t workerSerial = 0;
-    // Workers that stopWorker stopped waiting for. The next worker waits until they have ended before its
-    // first pass, so passes never overlap, and then joins them; whatever is left is joined (or, after a read
-    // that does not return, let go) when the loader shuts down.
-    std::vector<std::thread> retired;
-    int liveWorkers = 0; // worker threads started and not yet at their last act
-    bool idle = false;   // the current worker waits for its next pass
-    bool inPass = false; // some worker is inside a pass (never more than one)
-    Clock::time_point passStarted;
-    bool codeKept = false; // keepCodeMapped has run
     uint64_t passesDone = 0;
 
     DiscoveryCache cache; // worker thread only, outside the lock
 
-    // Worker thread: the body of one worker.
-    void workerMain(uint64_t serial);
-    // Worker thread: one pass; may throw (the caller swallows it).
-    void loadOnce();
-    // Any thread: stop every worker and wait for all of them without a time limit.
-    void shutdown();
-    // Any thread: the same, but without waiting past the bound; true when every worker ended.
-    bool shutdownWithinBound();
-
-    bool shouldStopUnlocked(uint64_t serial) const { return stopRequested || serial != workerSerial; }
+    // Last: it stops and joins its threads before anything they use goes.
+    platform::BackgroundWorker worker;
 };
 
-void SliceLoader::State::workerMain(uint64_t serial) {
-    platform::nameCurrentThread("glowbound-slice");
-    if (options.workerStarting)
-        options.workerStarting();
+SliceLoader::Options SliceLoader::State::withPlatformServices(Options options) {
+    if (!options.documentsFolder)
+        options.documentsFolder = [] { return platform::documentsFolder(); };
+    if (!options.readFile)
+        options.readFile = [](const std::string& path, std::string& out, size_t cap) {
+            return platform::readWholeFile(path, out, cap);
+        };
+    return options;
+}
 
-    std::unique_lock<std::mutex> guard(lock);
-    // An older worker that a stop gave up on may still be inside its pass: it finishes first, since passes
-    // never overlap. Waiting on the condition rather than in a join lets a stop end this worker at once even
-    // while the older one hangs in a read.
-    wake.wait(guard, [&] { return shouldStopUnlocked(serial) || liveWorkers == 1; });
-    if (!shouldStopUnlocked(serial)) {
-        // Every older worker has left its body (a stop that gave up on this one would have stopped it above).
-        std::vector<std::thread> ended;
-        ended.swap(retired);
-        guard.unlock();
-        for (std::thread& t : ended)
-            t.join();
-        guard.lock();
-    }
+platform::BackgroundWorker::Options SliceLoader::State::workerOptions(const Options& options) {
+    platform::BackgroundWorker::Options w;
+    w.threadName = "glowbound-slice";
+    w.stopTimeout = options.stopTimeout;
+    w.keepCodeMapped = options.keepCodeMapped;
+    w.threadStarting = options.workerStarting;
+    return w;
+}
 
-    for (;;) {
-        if (shouldStopUnlocked(serial))
-            break;
-        inPass = true;
-        passStarted = Clock::now();
-        guard.unlock();
-        try {
-            loadOnce();
-        } catch (...) {
-            // A failed pass (an exhausted allocation, say) changes nothing; the next one tries again.
-        }
-        guard.lock();
-        inPass = false;
-        ++passesDone;
-        wake.notify_all();
-        if (shouldStopUnlocked(serial))
-            break;
-        // Idle until the poll deadline, a reload or a stop; stopping wins when both are asked.
-        const Clock::time_point deadline = Clock::now() + options.pollInterval;
-        idle = true;
-        wake.notify_all();
-        wake.wait_until(guard, deadline, [&] { return shouldStopUnlocked(serial) || reloadRequested; });
-        idle = false;
+Clock::time_point SliceLoader::State::passUnlocked(platform::BackgroundWorker::Lock& guard) {
+    guard.unlock();
+    try {
+        loadOnce();
+    } catch (...) {
+        // A failed pass (an exhausted allocation, say) changes nothing; the next one tries again.
     }
-    --liveWorkers;
-    if (serial == workerSerial)
-        running = false;
-    wake.notify_all();
+    guard.lock();
+    ++passesDone;
+    worker.changed().notify_all();
+    return Clock::now() + options.pollInterval;
 }
 
 void SliceLoader::State::loadOnce() {
     std::string requested;
     bool forced = false;
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(worker.mutex());
         requested = requestedPath;
         forced = reloadRequested;
         reloadRequested = false;
@@ -141,9 +96,9 @@ void SliceLoader::State::loadOnce() {
     const std::string documents = requested.empty() ? options.documentsFolder() : std::string();
     const PresetChoice choice = choosePresetFile(requested, cache, documents);
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(worker.mutex());
         if (!forced && choice.path == loadedPath && choice.stamp == loadedStamp) {
-            wake.notify_all();
+            worker.changed().notify_all();
             return; // unchanged path and stamp: the file is not read again
         }
     }
@@ -156,8 +111,8 @@ void SliceLoader::State::loadOnce() {
         if (choice.kind != platform::FileKind::Plain ||
             !options.readFile(choice.path, text, kMaxPresetBytes) || !readPreset(text, *fresh)) {
             // The last good set stays; the path and stamp are not recorded, so the next pass looks again.
-            std::lock_guard<std::mutex> guard(lock);
-            wake.notify_all();
+            std::lock_guard<std::mutex> guard(worker.mutex());
+            worker.changed().notify_all();
             return;
         }
         fresh->sourcePath = choice.path;
@@ -165,7 +120,7 @@ void SliceLoader::State::loadOnce() {
 
     SliceSetHandle replaced; // released after the lock, so no reader waits for a large set being freed
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<std::mutex> guard(worker.mutex());
         loadedPath = choice.path;
         loadedStamp = choice.stamp;
         if (!sameContent(*fresh, *current)) {
@@ -173,246 +128,111 @@ void SliceLoader::State::loadOnce() {
             replaced = std::move(current);
             current = std::move(fresh);
         }
-        wake.notify_all();
+        worker.changed().notify_all();
     }
-}
-
-void SliceLoader::State::shutdown() {
-    std::vector<std::thread> workers;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        stopRequested = true;
-        wake.notify_all();
-        workers.swap(retired);
-        if (worker.joinable())
-            workers.push_back(std::move(worker));
-    }
-    for (std::thread& t : workers)
-        t.join();
-    std::lock_guard<std::mutex> guard(lock);
-    running = false;
-    started = false;
-    wake.notify_all();
-}
-
-bool SliceLoader::State::shutdownWithinBound() {
-    std::unique_lock<std::mutex> guard(lock);
-    stopRequested = true;
-    wake.notify_all();
-    // A pass gets stopTimeout in all, counted from its start: one that a stop already gave up on is not
-    // waited for a second time.
-    const Clock::time_point now = Clock::now();
-    Clock::time_point deadline = now + options.stopTimeout;
-    if (inPass && passStarted + options.stopTimeout < deadline)
-        deadline = passStarted + options.stopTimeout;
-    wake.wait_until(guard, deadline, [&] { return liveWorkers == 0; });
-    const bool ended = liveWorkers == 0;
-    std::vector<std::thread> workers;
-    workers.swap(retired);
-    if (worker.joinable())
-        workers.push_back(std::move(worker));
-    started = false;
-    if (ended)
-        running = false;
-    wake.notify_all();
-    guard.unlock();
-    for (std::thread& t : workers) {
-        if (ended)
-            t.join(); // every worker has left its body: quick
-        else
-            t.detach(); // one hangs in a read; it ends by itself, with the state left alive for it
-    }
-    return ended;
 }
 
 namespace {
 
-std::atomic<SliceLoader*> processLoader{nullptr};
-
-// When the library is unloaded or the process exits, no worker may outlive the code it runs, and the loader
-// goes with the library. The teardown hook normally stopped the worker already; this catches a host that
-// unloads without the teardown call, and the process exit. Neither waits on a read that does not return for
-// longer than the stop's bound: such a worker is let go, and the loader stays for it. The code stays too:
-// once a pass ran past the bound, stopWorker or the next frame's startWorker kept the library mapped, so the
-// host's unload runs no destructor and this runs only at process exit. (A host that unloads without the
-// teardown call within the bound of a read starting to hang is the one case left: its unload unmaps the code
-// regardless.) On Windows static destructors run under the loader lock, where joining a thread deadlocks, so
-// there the teardown hook alone stops the worker and the loader stays; a running worker holds a reference to
-// the DLL instead, so the DLL is unmapped only after its worker has ended, and the process exit ends the
-// worker before any destructor runs.
-struct UnloadGuard {
-    ~UnloadGuard() {
-#ifndef _WIN32
-        SliceLoader* loader = processLoader.load(std::memory_order_acquire);
-        if (loader && loader->shutdownWithinBound()) {
-            processLoader.store(nullptr, std::memory_order_release);
-            delete loader;
-        }
-#endif
-    }
-};
-UnloadGuard unloadGuard;
+// The loader goes with the library: the teardown hook normally stopped the worker already; the library's
+// unload without the teardown call and the process exit stop it here. Neither waits on a read that does not
+// return for longer than the stop's bound: such a worker is let go, and the loader stays for it. The code
+// stays too: once a pass ran past the bound, stopWorker or the next frame's startWorker kept the library
+// mapped, so the host's unload runs no destructor and this runs only at process exit. (A host that unloads
+// without the teardown call within the bound of a read starting to hang is the one case left: its unload
+// unmaps the code regardless.)
+platform::LibraryInstance<SliceLoader> processLoader;
 
 } // namespace
 
 SliceLoader& SliceLoader::instance() {
-    SliceLoader* loader = processLoader.load(std::memory_order_acquire);
-    if (loader)
-        return *loader;
-    return instance(Options{});
+    return processLoader.get([] { return new SliceLoader(Options{}); });
 }
 
 SliceLoader& SliceLoader::instance(Options firstUse) {
-    SliceLoader* loader = processLoader.load(std::memory_order_acquire);
-    if (loader)
-        return *loader;
-    // First use. Creating a loader starts nothing, so a thread that loses the race just drops its own.
-    auto* created = new SliceLoader(std::move(firstUse));
-    if (processLoader.compare_exchange_strong(loader, created, std::memory_order_acq_rel))
-        return *created;
-    delete created;
-    return *loader;
+    return processLoader.get([&] { return new SliceLoader(std::move(firstUse)); });
 }
 
 SliceLoader::SliceLoader(Options options) : state_(std::make_unique<State>(std::move(options))) {}
 
 SliceLoader::~SliceLoader() {
-    state_->shutdown();
+    state_->worker.stopAndJoin();
 }
 
 void SliceLoader::shutdown() {
-    state_->shutdown();
+    state_->worker.stopAndJoin();
 }
 
 bool SliceLoader::shutdownWithinBound() {
-    return state_->shutdownWithinBound();
+    return state_->worker.stopWithinBound();
 }
 
 void SliceLoader::startWorker() {
-    State& s = *state_;
-    std::unique_lock<std::mutex> guard(s.lock);
-    if (s.started) {
-        // A pass past the stop's bound may be a read that never returns. Keeping the code mapped now, while
-        // the host still holds the library, means no unload can pull it from under that worker, with or
-        // without the teardown call.
-        if (!s.inPass || s.codeKept || Clock::now() - s.passStarted < s.options.stopTimeout)
-            return;
-        s.codeKept = true;
-        guard.unlock();
-        s.options.keepCodeMapped();
-        return;
-    }
-    s.stopRequested = false;
-    s.started = true;
-    if (s.worker.joinable())
-        s.retired.push_back(std::move(s.worker));
-    const uint64_t serial = ++s.workerSerial;
-    try {
-        s.worker = std::thread([&s, serial] {
-            // The library's code stays mapped while its worker runs, even if a host frees it without the
-            // teardown call or while a stop that gave up waits for the pass in flight.
-            struct Start {
-                State* state;
-                uint64_t serial;
-            } start{&s, serial};
-            platform::runLibraryThread(
-                [](void* context) {
-                    auto* w = static_cast<Start*>(context);
-                    w->state->workerMain(w->serial);
-                },
-                &start);
-        });
-        s.running = true;
-        ++s.liveWorkers;
-    } catch (const std::system_error&) {
-        s.running = false; // failed to start: started stays true, so no later call tries again
-    }
+    state_->worker.start();
+    state_->worker.keepCodeIfStuck();
 }
 
 void SliceLoader::setPresetPath(const std::string& path) {
     State& s = *state_;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<std::mutex> guard(s.worker.mutex());
     if (path == s.requestedPath)
         return;
     s.requestedPath = path;
     s.reloadRequested = true;
-    s.wake.notify_all();
+    s.worker.wake();
 }
 
 void SliceLoader::requestReload() {
     State& s = *state_;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<std::mutex> guard(s.worker.mutex());
     s.reloadRequested = true;
-    s.wake.notify_all();
+    s.worker.wake();
 }
 
 SliceSetHandle SliceLoader::currentSet() {
     State& s = *state_;
-    std::lock_guard<std::mutex> guard(s.lock);
+    std::lock_guard<std::mutex> guard(s.worker.mutex());
     return s.current;
 }
 
 void SliceLoader::stopWorker() {
-    State& s = *state_;
-    std::unique_lock<std::mutex> guard(s.lock);
-    if (!s.started)
-        return;
-    s.stopRequested = true;
-    s.wake.notify_all();
-    const Clock::time_point deadline = Clock::now() + s.options.stopTimeout;
-    s.wake.wait_until(guard, deadline, [&] { return !s.running; });
-    const bool finished = !s.running;
-    std::thread handle = std::move(s.worker);
-    bool keepCode = false;
-    if (!finished && handle.joinable()) {
-        // Still inside a pass, maybe a read that never returns: it ends at its next wait. Kept rather than
-        // detached, so that the next worker and the unload can wait for it; and the host is about to unload
-        // the library, so its code stays mapped for this worker from now on.
-        s.retired.push_back(std::move(handle));
-        keepCode = !s.codeKept;
-        s.codeKept = true;
-    }
-    guard.unlock();
-    if (keepCode)
-        s.options.keepCodeMapped();
-    if (handle.joinable())
-        handle.join();
-    guard.lock();
-    s.started = false;
+    state_->worker.stopWithinBound();
 }
 
 bool SliceLoader::isStarted() {
-    std::lock_guard<std::mutex> guard(state_->lock);
-    return state_->started;
+    std::lock_guard<std::mutex> guard(state_->worker.mutex());
+    return state_->worker.startedUnlocked();
 }
 
 bool SliceLoader::isRunning() {
-    std::lock_guard<std::mutex> guard(state_->lock);
-    return state_->running;
+    std::lock_guard<std::mutex> guard(state_->worker.mutex());
+    return state_->worker.runningUnlocked();
 }
 
 uint64_t SliceLoader::passCount() {
-    std::lock_guard<std::mutex> guard(state_->lock);
+    std::lock_guard<std::mutex> guard(state_->worker.mutex());
     return state_->passesDone;
 }
 
 bool SliceLoader::waitForPasses(uint64_t count, std::chrono::milliseconds limit) {
     State& s = *state_;
-    std::unique_lock<std::mutex> guard(s.lock);
-    return s.wake.wait_for(guard, limit, [&] { return s.passesDone >= count; });
+    std::unique_lock<std::mutex> guard(s.worker.mutex());
+    return s.worker.changed().wait_for(guard, limit, [&] { return s.passesDone >= count; });
 }
 
 bool SliceLoader::waitUntilSettled(std::chrono::milliseconds limit) {
     State& s = *state_;
-    std::unique_lock<std::mutex> guard(s.lock);
-    return s.wake.wait_for(guard, limit, [&] { return !s.running || (s.idle && !s.reloadRequested); });
+    std::unique_lock<std::mutex> guard(s.worker.mutex());
+    return s.worker.changed().wait_for(guard, limit, [&] {
+        return !s.worker.runningUnlocked() || (s.worker.waitingUnlocked() && !s.reloadRequested);
+    });
 }
 
 bool SliceLoader::waitForSet(const std::function<bool(const SliceSet&)>& predicate,
                              std::chrono::milliseconds limit) {
     State& s = *state_;
-    std::unique_lock<std::mutex> guard(s.lock);
-    return s.wake.wait_for(guard, limit, [&] { return predicate(*s.current); });
+    std::unique_lock<std::mutex> guard(s.worker.mutex());
+    return s.worker.changed().wait_for(guard, limit, [&] { return predicate(*s.current); });
 }
 
 } // namespace fx

@@ -53,9 +53,9 @@ public:
     // has ended. Destruction; a later startWorker starts afresh.
     void shutdown();
     // Library unload and process exit: stop the worker and wait until every worker has ended, but never past
-    // stopTimeout after the start of the pass in flight (or after this call, when none is). True when all
-    // ended and were joined. False when one is still inside its pass: the workers are let go, and the loader
-    // must stay alive for them.
+    // stopTimeout, and not at all for a pass that a stop or a frame has already let go. True when all ended
+    // and were joined. False when one is still inside its pass: it is let go, and the loader must stay alive
+    // for it.
     bool shutdownWithinBound();
 
     // Observation for tests and tools; each waits on the loader's own condition, at most limit.

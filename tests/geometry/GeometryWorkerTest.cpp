@@ -1,6 +1,7 @@
 // The background geometry worker: tables built there equal those built inline, a frame never waits past its
 // budget, the newest request wins, and an instance or the library can go while a build runs.
 #include "geometry/GeometryWorker.h"
+#include "tests/common/Gate.h"
 #include "tests/geometry/GeometryFixtures.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -77,36 +77,8 @@ void expectSameTables(const OutlineGeometry& a, const OutlineGeometry& b) {
     }
 }
 
-// A door the worker's builds wait at until the test opens it.
-class Gate {
-public:
-    void pass(const GeometryRequest&) {
-        std::unique_lock<std::mutex> guard(lock_);
-        ++arrived_;
-        changed_.notify_all();
-        changed_.wait(guard, [&] { return open_; });
-    }
-    void open() {
-        std::lock_guard<std::mutex> guard(lock_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    void close() {
-        std::lock_guard<std::mutex> guard(lock_);
-        open_ = false;
-    }
-    // Until `count` builds have reached the gate in all.
-    bool waitForArrivals(int count) {
-        std::unique_lock<std::mutex> guard(lock_);
-        return changed_.wait_for(guard, 10s, [&] { return arrived_ >= count; });
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool open_ = true;
-    int arrived_ = 0;
-};
+// The worker's builds wait at a gate that starts open; a test closes it to hold a build.
+using fxtest::Gate;
 
 // Frames with an unchanged request, a millisecond apart, until the tables are those of `r` (at most 10 s).
 // Checks on the way that no frame goes back to older tables than the one before.
@@ -127,7 +99,7 @@ std::shared_ptr<const OutlineGeometry> framesUntilBuilt(GeometryBuild& build, co
 
 GeometryWorker::Options gated(Gate& gate) {
     GeometryWorker::Options options;
-    options.beforeBuild = [&gate](const GeometryRequest& r) { gate.pass(r); };
+    options.beforeBuild = [&gate](const GeometryRequest&) { gate.pass(); };
     return options;
 }
 
@@ -212,7 +184,7 @@ TEST(GeometryWorker, NewTablesShareTheStagesThatDidNotChange) {
 // A build that outlasts the budget does not hold the frame: the frames meanwhile get the tables there were
 // (none before the first), then the new ones once ready.
 TEST(GeometryWorker, ABuildPastTheBudgetLeavesTheFrameWithTheTablesThereWere) {
-    Gate gate;
+    Gate gate(Gate::Start::Open);
     GeometryWorker worker(gated(gate));
     GeometryBuild build(worker);
     const SliceSetHandle set = setOf({rect(10, 10, 300, 200)});
@@ -284,7 +256,7 @@ TEST(GeometryWorker, AStoppedRefreshLeavesTheTablesAsTheyWere) {
 
 // An instance that goes while its build waits does not wait for it; the worker drops the result.
 TEST(GeometryWorker, AnInstanceGoesWithoutWaitingForItsBuild) {
-    Gate gate;
+    Gate gate(Gate::Start::Open);
     GeometryWorker worker(gated(gate));
     const SliceSetHandle set = setOf({rect(10, 10, 300, 200)});
     gate.close();
@@ -376,7 +348,7 @@ TEST(GeometryWorker, AFailedBuildIsTriedAgainWithGrowingPauses) {
 // The library's unload: an idle worker ends at once; one held inside a build is let go after the bound,
 // with the library's code kept mapped for it, and a later frame starts a new one.
 TEST(GeometryWorker, UnloadStopsTheWorkerWithinItsBound) {
-    Gate gate;
+    Gate gate(Gate::Start::Open);
     std::atomic<int> kept{0};
     GeometryWorker::Options options = gated(gate);
     options.stopTimeout = 50ms;

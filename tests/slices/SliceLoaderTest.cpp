@@ -4,15 +4,14 @@
 #include "slices/SliceLoader.h"
 
 #include "TestFiles.h"
+#include "tests/common/Gate.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -47,31 +46,7 @@ std::string preset(std::initializer_list<const char*> names, const std::string& 
     return text + "</layers></Screen>" + extraScreens + "</screens></ScreenSetup></XmlState>";
 }
 
-// A gate that one read waits at until the test opens it.
-class Gate {
-public:
-    void arriveAndWait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        ++arrived_;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return open_; });
-    }
-    bool waitForArrivals(int count, std::chrono::milliseconds limit) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, limit, [&] { return arrived_ >= count; });
-    }
-    void open() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int arrived_ = 0;
-    bool open_ = false;
-};
+using fxtest::Gate;
 
 class LoaderTest : public testing::Test {
 protected:
@@ -79,7 +54,7 @@ protected:
         SliceLoader::Options options;
         options.workerStarting = [this] {
             if (startGate)
-                startGate->arriveAndWait();
+                startGate->pass();
         };
         options.documentsFolder = [this] { return tree.root(); };
         options.readFile = [this](const std::string& path, std::string& out, size_t cap) {
@@ -93,7 +68,7 @@ protected:
                 throw std::bad_alloc();
             }
             if (gate && path.find("slow") != std::string::npos)
-                gate->arriveAndWait();
+                gate->pass();
             const bool ok = platform::readWholeFile(path, out, cap);
             --readsInFlight;
             return ok;
