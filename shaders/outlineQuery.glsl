@@ -600,10 +600,11 @@ void fxAcrossSeam(inout FxSide s, FxPrim m, int me, int o, bool atEnd) {
 
 // Records the visual corner that corner features sit at: between the owning side's section ownCorner and
 // the other side's section otherCorner, at the owning side's end when atEnd; `lines` are the owning section's
-// corner lines (FxPrim.lines).
-void fxWantCorner(inout FxEdge e, vec4 lines, int ownCorner, int otherCorner, bool atEnd) {
+// corner lines (FxPrim.lines). With kinkOnly, only where a kink hides a side's line: the lines of the
+// sections at the corner describe no side there.
+void fxWantCorner(inout FxEdge e, vec4 lines, int ownCorner, int otherCorner, bool atEnd, bool kinkOnly) {
     vec2 l = atEnd ? lines.zw : lines.xy;
-    e.fWant = l.x > -0.5;
+    e.fWant = l.x > -0.5 && !(kinkOnly && ivec2(l + 0.5) == ivec2(ownCorner, otherCorner));
     e.fEnd = atEnd;
     e.fCorner = ivec2(ownCorner, otherCorner);
     e.fLine = ivec2(l + 0.5);
@@ -617,14 +618,14 @@ vec3 fxLineOf(int k, vec2 p) {
 }
 
 // The corner that corner features sit at (fAt, fCvx, fTm, fCd), from the corner recorded by fxWantCorner:
-// the corner the glow is measured from, unless a kink at the corner hides the line of either side; then the
-// corner of the lines past the kinks, the same for every section near the corner.
+// the corner the glow is measured from where that is the same corner and no kink hides the line of either
+// side; else the corner of the corner lines, the same for every section near the corner.
 void fxFeatureCorner(inout FxEdge e, vec2 p) {
     e.fAt = e.atCorner;
     e.fCvx = e.cvx;
     e.fTm = e.tm;
     e.fCd = e.cd;
-    if (!e.fWant || e.fLine == e.fCorner) {
+    if (!e.fWant || (e.atCorner && e.fLine == e.fCorner)) {
         return;
     }
     vec3 lo = fxLineOf(e.fLine.x, p);
@@ -664,11 +665,11 @@ int fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     vec2 dir = (m.b - m.a) / m.len;
     float off = abs(fxCross(dir, corner - m.a));
     bool seen = (atStart ? e.at : m.vs.y - e.at) <= cmax;
-    if (seen) {
-        e.cmax = cmax;
-        fxWantCorner(e, m.lines, ownCorner, k, !atStart);
-    }
     if (off > kRunSlack + kRunTan * abs(dot(corner - p, dir))) {
+        if (seen) {
+            e.cmax = cmax;
+            fxWantCorner(e, m.lines, ownCorner, k, !atStart, false);
+        }
         return -1;
     }
     FxSide across = fxStraightSide(c, p);
@@ -676,6 +677,10 @@ int fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     if (convex && across.d < e.d - kRunSlack) {
         // The line across a convex corner passes nearer than the outline (a short section across the corner
         // that turns away from its side): it describes no side here.
+        if (seen) {
+            fxWantCorner(e, m.lines, ownCorner, k, !atStart, true);
+            e.cmax = e.fWant ? cmax : e.cmax;
+        }
         return -1;
     }
     fxAcrossSeam(across, m, me, k, !atStart);
@@ -688,7 +693,7 @@ int fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     e.tm = atStart ? m.vs.z : m.vs.w;
     e.cmax = cmax;
     e.cd = vec2(e.d, across.d);
-    fxWantCorner(e, m.lines, ownCorner, k, !atStart);
+    fxWantCorner(e, m.lines, ownCorner, k, !atStart, false);
     return straight ? k : -1;
 }
 
@@ -799,8 +804,8 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
         // the outline, through the slice, and describes no side here. The sections beyond it may, and the
         // corner features sit at the corner of their lines.
         fxSetOwn(e, own);
-        fxWantCorner(e, m.lines, me, o, atEnd);
-        if (e.fWant && e.fLine != e.fCorner) {
+        fxWantCorner(e, m.lines, me, o, atEnd, true);
+        if (e.fWant) {
             e.cmax = 0.5 * min(own.vs.y, other.vs.y);
         }
     } else {
@@ -822,7 +827,7 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
                 fxSetOwn(e, other);
                 fxSetSecond(e, own, convex);
                 e.cd = vec2(e.d1, e.d2);
-                fxWantCorner(e, mo.lines, o, me, !atEnd);
+                fxWantCorner(e, mo.lines, o, me, !atEnd, false);
                 return;
             }
             if (soft) {
@@ -844,7 +849,7 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
             e.rng2 = kNoShapes;
             second = fxSideCorner(e, m, me, p, abs(e.tm) < kStraightTan);
         } else {
-            fxWantCorner(e, m.lines, me, o, atEnd);
+            fxWantCorner(e, m.lines, me, o, atEnd, false);
         }
     }
     fxSetThird(e, m, me, p, second);

@@ -372,40 +372,57 @@ int hardSteps(const Pixels& px, const std::vector<Polygon>& rings, Vec2 p, float
     return n;
 }
 
-// The face at the size it has in its show (about 550 px tall), in the look's defaults: near its upper right
-// corner a long side turns by a soft join into a short section that ends in a sharp tip, as hand-drawn slices
-// often do. The shapes of the sides round that tip light the slice inside it without a glow cut off along a
-// line, as the same style lights the inside of a square's corner. A pixel owned by the side across the tip
-// used to see the long side's shapes only in the short section's frame, turned away from where the long side
-// draws them, and the glow ended in a straight edge there.
-TEST_F(HandDrawnStyles, NoHardEdgeWhereAShortSectionTurnsIntoACorner) {
+// Sharp tips of hand-drawn slices at the size they have in their shows, in the look's defaults. Near each
+// tip the styles light the slice without a glow cut off along a line, as the same style lights the inside of
+// a square's corner.
+// - The face's upper right corner: a long side turns by a soft join into a short section that ends in the
+//   tip. A pixel owned by the side across the tip used to see the long side's shapes only in the short
+//   section's frame, turned away from where the long side draws them; and the corner features were measured
+//   from the short section's line, which runs through the slice.
+// - A narrow arm whose sides bend softly 50 px before its tip: the sections past the bends saw no corner, so
+//   a chamfered tip's line stopped where they took over.
+TEST_F(HandDrawnStyles, NoHardEdgeNearASharpTip) {
     // Only the part round the tip is in view.
     constexpr int W = 200, H = 200;
-    constexpr float kScale = 3.7f;
-    const Vec2 tip = {150.0f, 150.0f};
+    struct TipCase {
+        const char* name;
+        Polygon ring;
+        Vec2 tip;
+        std::vector<int> knownCut; // styles whose glow is still cut off there
+    };
+    const Vec2 faceTip = {150.0f, 150.0f};
     Polygon face;
     for (const Vec2& v : kFace) {
-        face.push_back(tip + (v - kFace[13]) * kScale);
+        face.push_back(faceTip + (v - kFace[13]) * 3.7f);
     }
-    const Polygon square = rectDrawnWithPoints(28, 28, 228, 228, 0.0f);
+    const Vec2 armTip = {30.0f, 100.0f};
+    Polygon arm;
+    for (const Vec2& v : std::vector<Vec2>{{0, 0}, {50, -3}, {125, 35}, {170, 60}, {147, 74}, {44, 34}}) {
+        arm.push_back(armTip + v);
+    }
     // Liquid Wave's wave is drawn in each section's own frame: where the owner changes at the tip it steps.
-    const std::vector<int> cutAtTheTip = {21};
+    const TipCase cases[] = {{"KinkedTipOfTheFace", face, faceTip, {21}}, {"NarrowArm", arm, armTip, {21}}};
+    const Polygon square = rectDrawnWithPoints(28, 28, 228, 228, 0.0f);
     for (int style = 0; style < kStyleCount; ++style) {
         SCOPED_TRACE(kStyles[style].name);
         Vec2 at = {0.0f, 0.0f};
-        // The look's defaults, as the show drew it.
+        // The look's defaults, as the shows drew them.
         const Pixels s = render({square}, style, 256, 256, 60.0f, 80.0f, 10.0f);
         ASSERT_EQ(hardSteps(s, {square}, {228.0f, 228.0f}, 80.0f, at), 0)
             << "the style steps hard inside a square's corner, at " << at.x << "," << at.y;
-        const Pixels f = render({face}, style, W, H, 60.0f, 80.0f, 10.0f);
-        const int n = hardSteps(f, {face}, tip, 80.0f, at);
-        if (std::find(cutAtTheTip.begin(), cutAtTheTip.end(), style) != cutAtTheTip.end()) {
-            std::printf("[ KNOWN    ] \"%s\": the glow is cut off near the tip (%d px)\n", kStyles[style].name, n);
-            EXPECT_GT(n, 0) << "no longer cut off: leaves the known faults";
-            continue;
+        for (const TipCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Pixels f = render({c.ring}, style, W, H, 60.0f, 80.0f, 10.0f);
+            const int n = hardSteps(f, {c.ring}, c.tip, 80.0f, at);
+            if (std::find(c.knownCut.begin(), c.knownCut.end(), style) != c.knownCut.end()) {
+                std::printf("[ KNOWN    ] %s in \"%s\": the glow is cut off near the tip (%d px)\n", c.name,
+                            kStyles[style].name, n);
+                EXPECT_GT(n, 0) << "no longer cut off: leaves the known faults";
+                continue;
+            }
+            EXPECT_EQ(n, 0) << n << " pixels near the tip where the glow is cut off, the first at " << at.x
+                            << "," << at.y;
         }
-        EXPECT_EQ(n, 0) << n << " pixels near the tip where the glow is cut off, the first at " << at.x << ","
-                        << at.y;
     }
 }
 
