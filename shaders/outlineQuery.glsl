@@ -632,10 +632,11 @@ void fxFeatureCorner(inout FxEdge e, vec2 p) {
     vec3 lx = fxLineOf(e.fLine.y, p);
     vec2 din = e.fEnd ? lo.yz : lx.yz;
     vec2 dout = e.fEnd ? lx.yz : lo.yz;
-    float turn = atan(fxCross(din, dout), dot(din, dout));
+    // tan(turn / 2) = sin / (1 + cos) of the turn from din to dout.
+    float sn = fxCross(din, dout);
     e.fAt = true;
-    e.fCvx = turn > 0.0;
-    e.fTm = tan(0.5 * turn);
+    e.fCvx = sn > 0.0;
+    e.fTm = sn / max(1.0 + dot(din, dout), 1e-4);
     e.fCd = vec2(lo.x, lx.x);
 }
 
