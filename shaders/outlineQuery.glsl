@@ -80,10 +80,13 @@ struct FxEdge {
     bool fCvx;
     float fTm;
     vec2 fCd;
-    bool fWant;     // while the record is filled: the visual corner that fAt and the rest are worked out at,
-    bool fEnd;      // once, at its end: whether it is at the owning side's end, the sections at the corner
-    ivec2 fCorner;  // (the owning side's, the other's) and the sections whose lines a viewer sees as its
-    ivec2 fLine;    // sides
+    // While the record is filled, the visual corner that fAt and the rest are worked out at, once, at its
+    // end: fWant, there is one; fEnd, it is at the owning side's end; fCorner, the sections at the corner
+    // (the owning side's, the other's); fLine, the sections whose lines a viewer sees as its sides.
+    bool fWant;
+    bool fEnd;
+    ivec2 fCorner;
+    ivec2 fLine;
     float d2;    // signed distance to the second side's line
     vec4 kp2;    // pattern parameters of the second side
     vec3 kc2;    // trims of the second side
