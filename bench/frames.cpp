@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -79,6 +80,14 @@ enum Case { kCopy, kGrid, kShowPreset, kShowRounded }; // the show with "Corner 
 
 double copySeconds = 0.0; // the pass-through copy's time per frame, measured first
 
+// CPU seconds the whole process has used, llvmpipe's threads included: on a shared machine the CPU time of
+// a frame is steadier than its wall time.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 // The geometry's quad area for a case, computed on the CPU as the plugin does.
 double quadAreaOf(Case c, int style) {
     fx::GeometryRequest r;
@@ -135,11 +144,13 @@ void BM_Frame(benchmark::State& state) {
         r.frame(); // geometry built, the style's own program built and warm
     }
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processCpuSeconds();
     int64_t frames = 0;
     for (auto _ : state) {
         r.frame();
         ++frames;
     }
+    state.counters["cpuMs"] = 1e3 * (processCpuSeconds() - cpuStart) / double(std::max<int64_t>(frames, 1));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(frames);
     if (c == kCopy) {
@@ -250,6 +261,7 @@ void BM_FramePassParts(benchmark::State& state) {
             variant >= kOwnProgram ? fx::drawFramePass(program, geo, u) : (void)0;
             glFinish();
         }
+        const double cpuStart = processCpuSeconds();
         for (auto _ : state) {
             fx::bindOutput(target.framebuffer(), viewport);
             fx::clearTransparent();
@@ -264,6 +276,8 @@ void BM_FramePassParts(benchmark::State& state) {
             fx::disableBlending();
             glFinish();
         }
+        state.counters["cpuMs"] =
+            1e3 * (processCpuSeconds() - cpuStart) / double(std::max<int64_t>(state.iterations(), 1));
         state.counters["quadArea"] = geo.quadArea();
     }
     geo.releaseGl();
