@@ -41,6 +41,8 @@ flat in vec2 vIdx;                 // primitive index, unit index
 flat in vec4 vOwn[kEdgeOwnTexels]; // the primitive's own texels, kEdgeEnds to kEdgeBend
 flat in vec4 vUnit;                // its unit's texel
 flat in vec4 vGrid[2];             // its unit's cell grid record
+flat in vec4 vRing[4];             // the end points and arc data of its ring neighbours next and prev
+flat in float vOtherGap;           // the gap code of its nearest neighbour that is not a ring neighbour
 
 #ifdef FX_COUNT_FRAGMENTS
 // Fragment counters of the overdraw benchmark, never in the plugin's programs (the program that defines
@@ -341,21 +343,37 @@ bool fxLoses(vec2 p, int me, int j, vec4 o, vec4 oc) {
     return lj > lm || (lj == lm && j < me);
 }
 
-// True when primitive me owns the pixel p (dme = its squared distance): no primitive that may be nearer,
-// those listed for the pixel's cell in a crowded unit or else its neighbour list, is nearer. ring gets the
-// squared distances to me's ring neighbours next (x) and prev (y), which the depth's side finding compares,
-// measured for an owned pixel: the search meets them in its list as a rule; after the list it measures
-// those it did not meet. One loop serves the cell list, the neighbour list and the ring neighbours, so that
-// its steps are the only code that runs per primitive compared (a software rasteriser runs both sides of an
-// if, and every loop's body at least once).
+// True when primitive j, whose squared distance to p is d2 and whose end points and arc data are o and oc,
+// is nearer to p than primitive me (squared distance dme), ties broken by fxLoses.
+bool fxBeats(vec2 p, int me, float dme, int j, float d2, vec4 o, vec4 oc) {
+    return d2 < dme || (d2 == dme && fxLoses(p, me, j, o, oc));
+}
+
+// True when primitive me owns the pixel p (dme = its squared distance): no primitive that may be nearer is
+// nearer. ring gets the squared distances to me's ring neighbours next (x) and prev (y), which the depth's
+// side finding compares.
+// - In a crowded unit the candidates are those listed for the pixel's cell, and the list must name me.
+// - Else they are the ring neighbours, handed over by the vertices, and the neighbour list. The list is
+//   sorted nearest first: a neighbour at a gap of more than twice this pixel's distance is farther from the
+//   pixel than this primitive (triangle inequality), and so is every one after it. Along most of a side even
+//   the nearest neighbour that is not a ring neighbour is that far, and the pixel fetches nothing.
 bool fxOwns(vec2 p, int me, float dme, int next, int prev, out vec2 ring) {
-    ring = vec2(-1.0);
     vec4 g0 = vGrid[0];
     bool crowded = g0.z > 0.0;
+    precise float dNext = fxD2(p, vRing[0], vRing[1]);
+    precise float dPrev = fxD2(p, vRing[2], vRing[3]);
+    ring = vec2(dNext, dPrev);
+    if (fxBeats(p, me, dme, next, dNext, vRing[0], vRing[1]) ||
+        fxBeats(p, me, dme, prev, dPrev, vRing[2], vRing[3])) {
+        return false;
+    }
+    float farGap = 2.0 * float(kNeighbourGapPerPx) * sqrt(dme) * 1.0001 + 0.01;
+    if (!crowded && vOtherGap > farGap) {
+        return true;
+    }
     int first = kEdgeTexels * me + kEdgeNeighbours;
     int cnt = min(int(vOwn[kEdgeLinks].w + 0.5), 32);
     if (crowded) {
-        // Crowded unit: compare with the primitives listed for the pixel's cell only.
         vec4 g1 = vGrid[1];
         int nx = int(g0.w + 0.5);
         int ny = int(g1.x + 0.5);
@@ -365,44 +383,35 @@ bool fxOwns(vec2 p, int me, float dme, int next, int prev, out vec2 ring) {
         first = int(cell.x + 0.5);
         cnt = int(cell.y + 0.5);
     }
-    // Neighbour list, nearest first: a primitive that loses usually finds out in a step or two. A neighbour
-    // at a gap of more than twice this pixel's distance is farther from the pixel than this primitive
-    // (triangle inequality), and so is every one after it. A cell's list names this primitive where it may
-    // own a pixel of the cell.
-    float farGap = 2.0 * float(kNeighbourGapPerPx) * sqrt(dme) * 1.0001 + 0.01;
+    // A cell's list names this primitive where it may own a pixel of the cell.
     bool mine = !crowded;
-    bool listing = true;
     vec4 pack = vec4(0.0);
-    for (int n = 0; n < cnt + 2; ++n) {
-        int j = -1;
-        listing = listing && n < cnt;
-        if (listing && crowded) {
+    for (int n = 0; n < cnt; ++n) {
+        int j;
+        if (crowded) {
             int li = first + n;
             j = int(texelFetch(uListTex, ivec2(li & 2047, li >> 11), 0).x + 0.5);
-        } else if (listing) {
+        } else {
             if ((n & 3) == 0) {
                 pack = fxET(first + (n >> 2));
             }
             int entry = int(pack[n & 3] + 0.5);
             j = entry / kNeighbourGapSteps;
-            listing = float(entry - j * kNeighbourGapSteps) <= farGap;
+            if (float(entry - j * kNeighbourGapSteps) > farGap) {
+                break;
+            }
         }
-        if (listing && j == me) {
+        if (j == me) {
             mine = true;
             continue;
         }
-        if (!listing) {
-            // The list is done: the ring neighbours it did not meet, then no more.
-            if (ring.x >= 0.0 && ring.y >= 0.0) {
-                break;
-            }
-            j = ring.x < 0.0 ? next : prev;
+        if (j == next || j == prev) {
+            continue;
         }
         vec4 o = fxET(kEdgeTexels * j + kEdgeEnds);
         vec4 oc = fxET(kEdgeTexels * j + kEdgeArc);
         precise float d2 = fxD2(p, o, oc);
-        ring = vec2(j == next ? d2 : ring.x, j == prev ? d2 : ring.y);
-        if (listing && (d2 < dme || (d2 == dme && fxLoses(p, me, j, o, oc)))) {
+        if (fxBeats(p, me, dme, j, d2, o, oc)) {
             return false;
         }
     }

@@ -17,6 +17,8 @@ flat out vec2 vIdx;
 flat out vec4 vOwn[kEdgeOwnTexels]; // the primitive's first texels, kEdgeEnds to kEdgeBend
 flat out vec4 vUnit;     // its unit's texel
 flat out vec4 vGrid[2];  // its unit's cell grid record
+flat out vec4 vRing[4];  // the end points and arc data of its ring neighbours next and prev
+flat out float vOtherGap; // the gap code of its nearest neighbour other than those two (1e9 when none)
 
 vec4 edgeTexel(int i) { return texelFetch(uEdgeTex, ivec2(i % kEdgeTexWidth, i / kEdgeTexWidth), 0); }
 
@@ -64,5 +66,27 @@ void main() {
     vUnit = texelFetch(uUnitTex, ivec2(unit & 255, unit >> 8), 0);
     vGrid[0] = texelFetch(uGridTex, ivec2((2 * unit) & 255, (2 * unit) >> 8), 0);
     vGrid[1] = texelFetch(uGridTex, ivec2((2 * unit + 1) & 255, (2 * unit + 1) >> 8), 0);
+    int prev = int(vOwn[kEdgeLinks].x + 0.5);
+    int next = int(vOwn[kEdgeLinks].y + 0.5);
+    vRing[0] = edgeTexel(kEdgeTexels * next + kEdgeEnds);
+    vRing[1] = edgeTexel(kEdgeTexels * next + kEdgeArc);
+    vRing[2] = edgeTexel(kEdgeTexels * prev + kEdgeEnds);
+    vRing[3] = edgeTexel(kEdgeTexels * prev + kEdgeArc);
+    // The neighbour list is sorted nearest first: the first entry that is not a ring neighbour is the
+    // nearest of the others.
+    vOtherGap = 1e9;
+    int count = min(int(vOwn[kEdgeLinks].w + 0.5), 32);
+    vec4 pack = vec4(0.0);
+    for (int n = 0; n < count; ++n) {
+        if ((n & 3) == 0) {
+            pack = edgeTexel(base + kEdgeNeighbours + (n >> 2));
+        }
+        int entry = int(pack[n & 3] + 0.5);
+        int j = entry / kNeighbourGapSteps;
+        if (j != next && j != prev) {
+            vOtherGap = float(entry - j * kNeighbourGapSteps);
+            break;
+        }
+    }
     gl_Position = vec4(p / uView * 2.0 - 1.0, 0.0, 1.0);
 }
