@@ -29,6 +29,7 @@
 #include "shell/Glowbound.h"
 #include "tests/render/FrameDrawing.h"
 #include "tests/render/GlTestContext.h"
+#include "tests/render/PictureRuns.h"
 
 namespace fx {
 namespace {
@@ -87,41 +88,13 @@ std::string show(const uint8_t* px) {
            std::to_string(px[3]) + ")";
 }
 
-// Which colour slot a pixel shows, with red, green and blue in the slots: the channel that stands out,
-// or -1 for none (dark, or a mix).
-int slotOf(const uint8_t* px) {
-    const int top = int(std::max_element(px, px + 3) - px);
-    const int rest = std::max(px[(top + 1) % 3], px[(top + 2) % 3]);
-    return px[top] >= 24 && px[top] > 4 * rest ? top : -1;
-}
-
 bool opaque(const uint8_t* px) {
     return px[3] >= 128;
 }
 
-// A run of lit pixel centres, from the first to the last, in px along or across a side.
-struct Span {
-    float from, to;
-    float mid() const { return 0.5f * (from + to); }
-    float length() const { return to - from + 1.0f; }
-};
-
-// The runs of i in 0 .. n - 1 for which lit(i) holds, placed at first + i.
-template <typename Lit> std::vector<Span> runsOf(int n, Lit lit, float first) {
-    std::vector<Span> runs;
-    for (int i = 0; i < n; ++i) {
-        if (!lit(i)) {
-            continue;
-        }
-        const float at = first + float(i);
-        if (!runs.empty() && runs.back().to == at - 1.0f) {
-            runs.back().to = at;
-        } else {
-            runs.push_back({at, at});
-        }
-    }
-    return runs;
-}
+using test::runsOf;
+using test::slotOf;
+using test::Span;
 
 // The lit runs along a side on the line at `depth`, over the pixel centres from `from` to `to` px along it.
 template <typename Lit>
@@ -130,6 +103,19 @@ std::vector<Span> runsAlong(const Pixels& img, const Side& s, float depth, float
     const int count = int(std::floor(to - first)) + 1;
     return runsOf(
         count, [&](int i) { return lit(img.at(s, first + float(i), depth)); }, first);
+}
+
+// The whole lit runs along a side on the line at `depth` between `margin` px after its start and `margin` px
+// before its end: runs cut off by either end are left out.
+template <typename Lit>
+std::vector<Span> wholeRunsAlong(const Pixels& img, const Side& s, float depth, float margin, Lit lit) {
+    std::vector<Span> whole;
+    for (const Span& run : runsAlong(img, s, depth, margin, s.len - margin, lit)) {
+        if (run.from > margin + 1 && run.to < s.len - margin - 1) {
+            whole.push_back(run);
+        }
+    }
+    return whole;
 }
 
 // The lit runs across a side at `along`, from the outline to `deepest` px inside.
@@ -319,14 +305,10 @@ struct Bulb {
     int slot;
 };
 
-// The bulbs on a side's row at `depth`, away from the corners: whole discs between 35 px after the side's
-// start and 35 px before its end.
+// The bulbs on a side's row at `depth`, away from the corners.
 std::vector<Bulb> bulbsOf(const Pixels& img, const Side& s, float depth) {
     std::vector<Bulb> bulbs;
-    for (const Span& run : runsAlong(img, s, depth, 35, s.len - 35, opaque)) {
-        if (run.from < 36 || run.to > s.len - 36) {
-            continue; // cut off by the stretch's end
-        }
+    for (const Span& run : wholeRunsAlong(img, s, depth, 35, opaque)) {
         const uint8_t* px = img.at(s, run.mid(), depth);
         const int level = std::max({px[0], px[1], px[2]});
         EXPECT_TRUE(level > 200 || (level > 20 && level < 160))
@@ -353,16 +335,26 @@ std::vector<float> marqueeRows(const Pixels& img) {
     return rows;
 }
 
+class Marquee : public SecondHalfStyles {
+protected:
+    // The rectangle in periods of 25 px, "Marquee" at 0.05 s drawn into `img`; the depths of its two rows.
+    std::vector<float> drawRows(FrameUniforms& u, Pixels& img) {
+        scene(25.0f);
+        u = look(14);
+        u.motion[1] = 0.05f;
+        img = draw(u);
+        const std::vector<float> rows = marqueeRows(img);
+        EXPECT_EQ(rows.size(), 2u) << "two rows of bulbs";
+        return rows;
+    }
+};
+
 // Two rows of bulbs, evenly spaced along every side; every third bulb lit, the others dimmed; neighbours
 // alternate between slot 0 and slot 1 in lit and dimmed bulbs alike.
-TEST_F(SecondHalfStyles, MarqueeLightsEveryThirdBulbInAlternatingSlots) {
-    scene(25.0f);
-    FrameUniforms u = look(14);
-    u.motion[1] = 0.05f;
-    const Pixels img = draw(u);
-    const std::vector<float> rows = marqueeRows(img);
-    ASSERT_EQ(rows.size(), 2u) << "two rows of bulbs";
-    for (float depth : rows) {
+TEST_F(Marquee, LightsEveryThirdBulbInAlternatingSlots) {
+    FrameUniforms u;
+    Pixels img;
+    for (float depth : drawRows(u, img)) {
         for (const Side& s : kSides) {
             SCOPED_TRACE(std::string(s.name) + " row at depth " + std::to_string(depth));
             const std::vector<Bulb> bulbs = bulbsOf(img, s, depth);
@@ -389,7 +381,7 @@ TEST_F(SecondHalfStyles, MarqueeLightsEveryThirdBulbInAlternatingSlots) {
 
 // The bulbs stay where they are while time passes; the lit ones step on by one bulb seven times a second,
 // towards higher pattern numbers (along the outline) for a "Speed" of 0 or more and back for a negative one.
-TEST_F(SecondHalfStyles, MarqueeLitBulbsStepSevenTimesASecondWithTheSignOfSpeed) {
+TEST_F(Marquee, LitBulbsStepSevenTimesASecondWithTheSignOfSpeed) {
     scene(25.0f);
     for (float direction : {-1.0f, 1.0f}) {
         SCOPED_TRACE(direction < 0 ? "Speed positive" : "Speed negative");
@@ -428,13 +420,10 @@ TEST_F(SecondHalfStyles, MarqueeLitBulbsStepSevenTimesASecondWithTheSignOfSpeed)
 
 // The march phase moves the bulbs along the outline, each keeping its slot and whether it is lit: a
 // quarter of a period moves them by a quarter of their spacing.
-TEST_F(SecondHalfStyles, MarqueeBulbsTravelWithTheMarchPhase) {
-    scene(25.0f);
-    FrameUniforms u = look(14);
-    u.motion[1] = 0.05f;
-    const Pixels still = draw(u);
-    const std::vector<float> rows = marqueeRows(still);
-    ASSERT_EQ(rows.size(), 2u);
+TEST_F(Marquee, BulbsTravelWithTheMarchPhase) {
+    FrameUniforms u;
+    Pixels still;
+    const std::vector<float> rows = drawRows(u, still);
     u.motion[0] = 0.25f;
     const Pixels moved = draw(u);
     for (float depth : rows) {
@@ -469,7 +458,7 @@ TEST_F(SecondHalfStyles, MarqueeBulbsTravelWithTheMarchPhase) {
 
 // Seen from both sides of the ring's seam, the bulb on the seam's corner is one bulb: its two halves,
 // mirrored across the corner's bisector, are lit and coloured alike.
-TEST_F(SecondHalfStyles, MarqueeBulbOnTheRingsSeamIsWhole) {
+TEST_F(Marquee, BulbOnTheRingsSeamIsWhole) {
     scene(25.0f);
     ASSERT_NE(std::fmod(ringPeriods(), 6.0f), 0.0f)
         << "a ring on which counting on across the seam would show";
@@ -617,10 +606,7 @@ Span ledLane(const Pixels& img) {
 // The bars on a side's lane at `depth`, away from the corners.
 std::vector<Bar> barsOf(const Pixels& img, const Side& s, float depth) {
     std::vector<Bar> bars;
-    for (const Span& span : runsAlong(img, s, depth, 30, s.len - 30, opaque)) {
-        if (span.from < 31 || span.to > s.len - 31) {
-            continue; // cut off by the stretch's end
-        }
+    for (const Span& span : wholeRunsAlong(img, s, depth, 30, opaque)) {
         const uint8_t* px = img.at(s, span.mid(), depth);
         Bar bar{span, slotOf(px) == 2 ? 2 : -1, 0, 0};
         bar.level = bar.slot == 2 ? px[2] : px[0] + px[1];
@@ -811,10 +797,7 @@ protected:
         std::vector<EqBar> bars;
         for (const Side& s : kSides) {
             const Pattern pat = patternOf(s, foot);
-            for (const Span& span : runsAlong(img, s, foot, 100, s.len - 100, opaque)) {
-                if (span.from < 101 || span.to > s.len - 101) {
-                    continue; // cut off by the stretch's end
-                }
+            for (const Span& span : wholeRunsAlong(img, s, foot, 100, opaque)) {
                 float top = foot;
                 while (opaque(img.at(s, span.mid(), top + 1.0f)) && top < foot + 200) {
                     top += 1.0f;
@@ -984,12 +967,7 @@ TEST_F(SecondHalfStyles, HelixStrandsCrossTwiceAPeriodAndSwapFront) {
         ASSERT_EQ(beadLine.size(), 1u) << "the beads lie on one line";
         const float centre = beadLine[0].mid();
         const float period = patternOf(kBottom, centre).periodPx;
-        std::vector<Span> beads;
-        for (const Span& b : runsAlong(img, kBottom, centre, 30, kBottom.len - 30, bead)) {
-            if (b.from > 31 && b.to < kBottom.len - 31) {
-                beads.push_back(b);
-            }
-        }
+        const std::vector<Span> beads = wholeRunsAlong(img, kBottom, centre, 30, bead);
         ASSERT_GE(beads.size(), 4u);
         int lastFront = -1;
         float lastSide = 0;
