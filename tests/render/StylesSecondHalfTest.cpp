@@ -1193,31 +1193,27 @@ TEST_F(SecondHalfStyles, InnerLinesAndBracketsKeepToTheirPlaces) {
 
     for (const auto& [style, slot] : {std::pair<int, int>{24, 0}, {25, 1}}) {
         SCOPED_TRACE(kStyles[style].name);
-        float last = 0;
+        float ends[4] = {0, 0, 0, 0}; // where each side's bracket ended at the smaller corner size
         for (float cornerSize : {30.0f, 45.0f}) {
             const Pixels img = draw(cornerLook(style, cornerSize));
             const auto bracket = [slot](const uint8_t* px) { return isSlot(px, slot); };
-            for (const Side& s : kSides) {
+            for (int i = 0; i < 4; ++i) {
+                const Side& s = kSides[i];
                 // Across the bracket just past the corner, then along it from the corner.
                 const std::vector<Span> across = runsAcross(img, s, 20, 40, bracket);
                 ASSERT_EQ(across.size(), 1u) << s.name;
                 const std::vector<Span> along = runsAlong(img, s, across[0].mid(), 0, 0.5f * s.len, bracket);
-                ASSERT_FALSE(along.empty());
-                EXPECT_EQ(along.size(), 1u) << s.name << ": one bracket";
-                EXPECT_GT(along[0].to, last + 5.0f) << s.name << ": the bracket does not grow";
+                ASSERT_EQ(along.size(), 1u) << s.name << ": one bracket";
+                EXPECT_GT(along[0].to, ends[i] + 5.0f) << s.name << ": the bracket does not grow";
+                ends[i] = along[0].to;
                 if (style == 25) {
-                    const Span line = lineOf(img, 0);
-                    EXPECT_GT(across[0].length(), line.length() + 2)
+                    EXPECT_GT(across[0].length(), lineOf(img, 0).length() + 2)
                         << s.name << ": the bracket is not thick";
-                } else {
-                    EXPECT_TRUE(bandsOf(img, kBottom, 150, opaque).empty())
-                        << "light in the middle of a side";
                 }
             }
-            last = runsAlong(img, kBottom, runsAcross(img, kBottom, 20, 40, bracket).at(0).mid(), 0, 200,
-                             bracket)
-                       .at(0)
-                       .to;
+            if (style == 24) {
+                EXPECT_TRUE(bandsOf(img, kBottom, 150, opaque).empty()) << "light in the middle of a side";
+            }
         }
     }
 }
