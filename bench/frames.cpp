@@ -15,6 +15,7 @@
 #include "render/StyleTable.h"
 #include "shaders/Embedded.h"
 #include "slices/PresetReader.h"
+#include "tests/geometry/GeometryFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -411,11 +412,11 @@ enum Change { kUnchanged, kAnimated, kAnimatedOffline };
 std::string presetOf(Crowd crowd) {
     std::string xml = R"(<ScreenSetup><CurrentCompositionTextureSize width="1920" height="1080"/>)"
                       "<screens><Screen><layers>";
-    auto polygon = [&xml](const std::vector<float>& points) {
+    auto polygon = [&xml](const std::vector<fx::Vec2>& points) {
         xml += R"(<Polygon><InputContour closed="1"><points>)";
         char v[64];
-        for (size_t i = 0; i + 1 < points.size(); i += 2) {
-            std::snprintf(v, sizeof v, R"(<v x="%.3f" y="%.3f"/>)", double(points[i]), double(points[i + 1]));
+        for (fx::Vec2 p : points) {
+            std::snprintf(v, sizeof v, R"(<v x="%.3f" y="%.3f"/>)", double(p.x), double(p.y));
             xml += v;
         }
         xml += "</points></InputContour></Polygon>";
@@ -423,18 +424,11 @@ std::string presetOf(Crowd crowd) {
     if (crowd == kContours) {
         for (int i = 0; i < 64; ++i) {
             const float cx = 120.0f + 240.0f * float(i % 8), cy = 67.5f + 135.0f * float(i / 8);
-            std::vector<float> points;
-            for (int k = 0; k < 256; ++k) {
-                const float a = 6.2831853f * float(k) / 256.0f;
-                const float radius = 50.0f + 8.0f * std::sin(9.0f * a);
-                points.push_back(cx + radius * std::cos(a));
-                points.push_back(cy + radius * std::sin(a));
-            }
-            polygon(points);
+            polygon(fx::test::wavyPoints(cx, cy, 50.0f, 256, 8.0f, 9.0f));
         }
     } else {
         for (int i = 0; i < 150; ++i) {
-            polygon({400.0f, 200.0f, 1500.0f, 880.0f, 1500.0f, 200.0f, 400.0f, 880.0f}); // a bow-tie
+            polygon({{400.0f, 200.0f}, {1500.0f, 880.0f}, {1500.0f, 200.0f}, {400.0f, 880.0f}}); // a bow-tie
         }
     }
     return xml + "</layers></Screen></screens></ScreenSetup>";

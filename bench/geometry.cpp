@@ -5,6 +5,7 @@
 #include "shell/GeometryRequestFromParams.h"
 #include "shell/ParamRows.h"
 #include "shell/ParamTable.h"
+#include "tests/geometry/GeometryFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,15 +15,6 @@
 namespace fx {
 namespace {
 
-Slice rectSlice(float x0, float y0, float x1, float y1) {
-    Slice s;
-    s.name = "slice";
-    s.screen = 1;
-    s.isRect = true;
-    s.points = {x0, y0, x1, y0, x1, y1, x0, y1};
-    return s;
-}
-
 // 32 x 32 rectangles over a full-HD output, gap px apart.
 std::shared_ptr<SliceSet> rectangles(float gap) {
     auto set = std::make_shared<SliceSet>();
@@ -30,7 +22,7 @@ std::shared_ptr<SliceSet> rectangles(float gap) {
     for (int r = 0; r < 32; ++r) {
         for (int c = 0; c < 32; ++c) {
             set->slices.push_back(
-                rectSlice(float(c) * w, float(r) * h, float(c + 1) * w - gap, float(r + 1) * h - gap));
+                test::rectSlice(float(c) * w, float(r) * h, float(c + 1) * w - gap, float(r + 1) * h - gap));
         }
     }
     set->version = 1;
@@ -40,17 +32,9 @@ std::shared_ptr<SliceSet> rectangles(float gap) {
 std::shared_ptr<SliceSet> contours() {
     auto set = std::make_shared<SliceSet>();
     for (int i = 0; i < 64; ++i) {
-        Slice s;
-        s.name = "contour";
-        s.screen = 1;
         const float cx = 120.0f + 240.0f * float(i % 8), cy = 67.5f + 135.0f * float(i / 8);
-        for (int k = 0; k < 256; ++k) {
-            const float a = 6.2831853f * float(k) / 256.0f;
-            const float r = 50.0f + 8.0f * std::sin(9.0f * a);
-            s.points.push_back(cx + r * std::cos(a));
-            s.points.push_back(cy + r * std::sin(a));
-        }
-        set->slices.push_back(std::move(s));
+        set->slices.push_back(
+            test::compositionSlice(test::wavyPoints(cx, cy, 50.0f, 256, 8.0f, 9.0f), "contour"));
     }
     set->version = 1;
     return set;

@@ -2,6 +2,7 @@
 #include "geometry/Clipping.h"
 #include "geometry/OutlineLayout.h"
 #include "slices/PresetReader.h"
+#include "tests/geometry/GeometryFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,22 +15,9 @@
 namespace fx {
 namespace {
 
-Outline outline(Ring points) {
-    Outline o;
-    o.points = std::move(points);
-    return o;
-}
-
-// A self-crossing quad (a bow-tie) stacked count times; step moves each copy a little to the right of the
-// one before, so that copies are no longer exact duplicates.
-std::vector<Outline> stackedBowTies(int count, float step) {
-    std::vector<Outline> outlines;
-    for (int i = 0; i < count; ++i) {
-        const float dx = step * float(i);
-        outlines.push_back(outline({{400 + dx, 200}, {1500 + dx, 900}, {1500 + dx, 200}, {400 + dx, 900}}));
-    }
-    return outlines;
-}
+using test::bowTies;
+using test::outline;
+using test::randomPolygons;
 
 // Bow-ties turned about one common centre: the crossings of all their diagonals fall on one point.
 std::vector<Outline> fanOfBowTies(int count) {
@@ -39,21 +27,6 @@ std::vector<Outline> fanOfBowTies(int count) {
         Ring ring;
         for (Vec2 p : {Vec2{-500, -300}, Vec2{500, 300}, Vec2{500, -300}, Vec2{-500, 300}}) {
             ring.push_back({960.0f + c * p.x - s * p.y, 540.0f + s * p.x + c * p.y});
-        }
-        outlines.push_back(outline(ring));
-    }
-    return outlines;
-}
-
-// Polygons of twelve points each drawn anywhere on a full-HD output: edges cross all over the frame.
-std::vector<Outline> randomPolygons(int count, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> x(0.0f, 1920.0f), y(0.0f, 1080.0f);
-    std::vector<Outline> outlines;
-    for (int i = 0; i < count; ++i) {
-        Ring ring;
-        for (int k = 0; k < 12; ++k) {
-            ring.push_back({x(rng), y(rng)});
         }
         outlines.push_back(outline(ring));
     }
@@ -78,22 +51,7 @@ std::vector<Outline> scatteredPolygons(int count, uint32_t seed) {
     return outlines;
 }
 
-// 32 x 32 rectangles over a full-HD output, each sharing its edges with its neighbours.
-std::vector<Outline> touchingRectangles() {
-    std::vector<Outline> outlines;
-    const float w = 1920.0f / 32.0f, h = 1080.0f / 32.0f;
-    for (int r = 0; r < 32; ++r) {
-        for (int c = 0; c < 32; ++c) {
-            const float x0 = float(c) * w, y0 = float(r) * h, x1 = x0 + w, y1 = y0 + h;
-            Outline o = outline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
-            o.isRect = true;
-            outlines.push_back(std::move(o));
-        }
-    }
-    return outlines;
-}
-
-// touchingRectangles with three points on every side: a dense show of polygon slices.
+// The touching rectangles of test::fullGrid with three points on every side: a dense show of polygon slices.
 std::vector<Outline> polygonMesh() {
     std::vector<Outline> outlines;
     const float w = 1920.0f / 32.0f, h = 1080.0f / 32.0f;
@@ -159,7 +117,7 @@ void merge(benchmark::State& state, const std::vector<Outline>& outlines) {
 }
 
 void BM_StackedBowTies(benchmark::State& state) {
-    merge(state, stackedBowTies(int(state.range(0)), 0.0f));
+    merge(state, bowTies(int(state.range(0)), 0.0f));
 }
 BENCHMARK(BM_StackedBowTies)
     ->Arg(50)
@@ -173,7 +131,7 @@ BENCHMARK(BM_StackedBowTies)
 
 // Copies apart by less than the merge's grid of 1/100 px: as good as stacked, but not exact repeats.
 void BM_NearlyStackedBowTies(benchmark::State& state) {
-    merge(state, stackedBowTies(int(state.range(0)), 0.00002f));
+    merge(state, bowTies(int(state.range(0)), 0.00002f));
 }
 BENCHMARK(BM_NearlyStackedBowTies)
     ->Arg(50)
@@ -186,14 +144,14 @@ BENCHMARK(BM_NearlyStackedBowTies)
 
 // Copies a hundredth of a pixel apart: the crossings no longer coincide exactly.
 void BM_ShiftedBowTies(benchmark::State& state) {
-    merge(state, stackedBowTies(int(state.range(0)), 0.01f));
+    merge(state, bowTies(int(state.range(0)), 0.01f));
 }
 BENCHMARK(BM_ShiftedBowTies)->Arg(50)->Arg(100)->Arg(150)->Arg(220)->Arg(400)->Unit(benchmark::kMillisecond);
 
 // Copies a thousandth of a pixel apart: no two alike, but on the merge's grid of 1/100 px ten at a time
 // fall on each other.
 void BM_GridStackedBowTies(benchmark::State& state) {
-    merge(state, stackedBowTies(int(state.range(0)), 0.001f));
+    merge(state, bowTies(int(state.range(0)), 0.001f));
 }
 BENCHMARK(BM_GridStackedBowTies)->Arg(50)->Arg(100)->Arg(150)->Arg(220)->Unit(benchmark::kMillisecond);
 
@@ -213,7 +171,7 @@ void BM_ScatteredPolygons(benchmark::State& state) {
 BENCHMARK(BM_ScatteredPolygons)->Arg(300)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 void BM_TouchingRectangles(benchmark::State& state) {
-    merge(state, touchingRectangles());
+    merge(state, test::fullGrid());
 }
 BENCHMARK(BM_TouchingRectangles)->Unit(benchmark::kMillisecond);
 
@@ -230,7 +188,7 @@ void work(benchmark::State& state, const std::vector<Outline>& outlines) {
 }
 BENCHMARK_CAPTURE(work, RandomPolygons300, randomPolygons(300, 1))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(work, ScatteredPolygons1024, scatteredPolygons(1024, 1))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(work, TouchingRectangles, touchingRectangles())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(work, TouchingRectangles, test::fullGrid())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(work, PolygonMesh, polygonMesh())->Unit(benchmark::kMillisecond);
 
 // Real shows: every merge of theirs has to stay as it is.

@@ -11,11 +11,11 @@
 namespace fx {
 namespace {
 
-Outline outline(Ring points) {
-    Outline o;
-    o.points = std::move(points);
-    return o;
-}
+using test::bowTies;
+using test::fullGrid;
+using test::outline;
+using test::randomPolygons;
+using test::touchingGrid;
 
 Ring square(float x0, float y0, float size) {
     return {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
@@ -265,54 +265,6 @@ INSTANTIATE_TEST_SUITE_P(Merge, SlantedGap, ::testing::ValuesIn(kSlantCases),
 // that merged before still merges the same.
 namespace fx {
 namespace {
-
-// A self-crossing quad (a bow-tie) count times, each copy step px to the right of the one before.
-std::vector<Outline> bowTies(int count, float step) {
-    std::vector<Outline> outlines;
-    for (int i = 0; i < count; ++i) {
-        const float dx = step * float(i);
-        outlines.push_back(outline({{400 + dx, 200}, {1500 + dx, 900}, {1500 + dx, 200}, {400 + dx, 900}}));
-    }
-    return outlines;
-}
-
-// Polygons of twelve points each anywhere on a full-HD output.
-std::vector<Outline> randomPolygons(int count, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> x(0.0f, 1920.0f), y(0.0f, 1080.0f);
-    std::vector<Outline> outlines;
-    for (int i = 0; i < count; ++i) {
-        Ring ring;
-        for (int k = 0; k < 12; ++k) {
-            ring.push_back({x(rng), y(rng)});
-        }
-        outlines.push_back(outline(ring));
-    }
-    return outlines;
-}
-
-// 32 x 32 touching rectangles over a full-HD output, leaving out those for which skip says so, each given
-// copies times in a row (as when the same slices sit on several screens).
-template <typename Skip> std::vector<Outline> touchingGrid(Skip skip, int copies = 1) {
-    std::vector<Outline> outlines;
-    const float w = 1920.0f / 32.0f, h = 1080.0f / 32.0f;
-    for (int r = 0; r < 32; ++r) {
-        for (int c = 0; c < 32; ++c) {
-            if (skip(r, c)) {
-                continue;
-            }
-            const float x0 = float(c) * w, y0 = float(r) * h;
-            for (int k = 0; k < copies; ++k) {
-                outlines.push_back(outline({{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}}));
-            }
-        }
-    }
-    return outlines;
-}
-
-std::vector<Outline> fullGrid(int copies = 1) {
-    return touchingGrid([](int, int) { return false; }, copies);
-}
 
 std::vector<Outline> stackedSquares(int count) {
     return std::vector<Outline>(size_t(count), outline(square(100, 100, 50)));

@@ -7,17 +7,17 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "render/OutlineGeometryGl.h"
 #include "render/Composition.h"
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/MarksPass.h"
+#include "render/OutlineGeometryGl.h"
 #include "tests/geometry/GeometryFixtures.h"
 #include "tests/render/FrameDrawing.h"
 #include "tests/render/GlTestContext.h"
@@ -120,11 +120,11 @@ protected:
 // A 400 x 200 box centred at (240, 140) of a 480 x 280 view; "Center Size" 1 gives R = 100.
 constexpr int MW = 480, MH = 280, CX = 240, CY = 140;
 
-MarkUniforms markValues(int kind, float glow, float glowSize) {
+MarkUniforms markValues(int kind, float glow, float glowSize, float size = 1.0f) {
     MarkUniforms m;
     m.view[0] = float(MW);
     m.view[1] = float(MH);
-    const float ring[4] = {1.0f, 2.0f, float(kind), 1.0f};
+    const float ring[4] = {size, 2.0f, float(kind), 1.0f};
     std::copy(ring, ring + 4, m.ring);
     m.color[0] = m.color[1] = m.color[2] = 1.0f;
     const float out[4] = {glow, std::max(0.7f * glowSize, 0.5f), 1.0f, 1.0f};
@@ -133,37 +133,81 @@ MarkUniforms markValues(int kind, float glow, float glowSize) {
     return m;
 }
 
-struct MarkCase {
-    const char* name;
-    int kind;
-    std::vector<int> litX;  // px right of the centre, on the box's x axis, where the line is
-    std::vector<int> darkX; // px right of the centre where nothing is
+// One line of a mark crossed by a ray from the box's centre: the middle of its lit pixels on the ray and
+// how long a stretch of the ray they make, in px from the centre.
+struct Crossing {
+    float at, length;
 };
 
-const MarkCase kMarks[] = {
-    {"Ring", 1, {100}, {0, 38, 80, 95, 105, 130}},
-    // A circle of 0.38 R and arms from 0.5 R to 1.1 R.
-    {"Crosshair", 2, {38, 50, 80, 110}, {0, 20, 44, 115, 130}},
-    {"Square", 3, {80}, {0, 60, 75, 85, 100}},
-};
-
-TEST_F(FramePasses, MarksHaveTheSizesOfTheirKinds) {
-    refresh({rectSlice(40, 40, 440, 240, MH)}, MW, MH);
-    for (const MarkCase& c : kMarks) {
-        SCOPED_TRACE(c.name);
-        const Pixels p = drawMarks(markValues(c.kind, 0.0f, 0.0f), MW, MH);
-        for (int dx : c.litX) {
-            EXPECT_GT(p.at(CX + dx, CY)[3], 200) << "nothing at +" << dx;
-            EXPECT_GT(p.at(CX - dx, CY)[3], 200) << "nothing at -" << dx;
+// Where a ray from the box's centre in the direction (dx, dy) crosses the mark's lines, out to `reach`
+// pixels.
+std::vector<Crossing> crossings(const Pixels& p, int dx, int dy, int reach = 130) {
+    // The box's centre lies between pixels: the i-th pixel on the ray has its centre i + 1/2 steps out.
+    const auto at = [](int centre, int d, int i) {
+        return d > 0 ? centre + i : d < 0 ? centre - 1 - i : centre;
+    };
+    std::vector<Crossing> found;
+    const float step = std::hypot(float(dx), float(dy));
+    int first = -1;
+    for (int i = 0; i <= reach; ++i) {
+        const bool lit = i < reach && p.at(at(CX, dx, i), at(CY, dy, i))[3] > 127;
+        if (lit && first < 0) {
+            first = i;
+        } else if (!lit && first >= 0) {
+            found.push_back({0.5f * float(first + i) * step, float(i - first) * step});
+            first = -1;
         }
-        for (int dx : c.darkX) {
-            EXPECT_EQ(p.at(CX + dx, CY)[3], 0) << "a line at +" << dx;
-        }
-        EXPECT_TRUE(premultiplied(p));
     }
-    // The square's corners, and the crosshair's vertical arms.
-    EXPECT_GT(drawMarks(markValues(3, 0.0f, 0.0f), MW, MH).at(CX + 80, CY + 80)[3], 200);
-    EXPECT_GT(drawMarks(markValues(2, 0.0f, 0.0f), MW, MH).at(CX, CY + 80)[3], 200);
+    return found;
+}
+
+void expectNear(const std::vector<Crossing>& a, const std::vector<Crossing>& b, float tolerance,
+                const char* what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(a[i].at, b[i].at, tolerance) << what << ", crossing " << i;
+    }
+}
+
+// The kinds of mark by their shapes: the ring a circle of R ("Center Size" 1 makes it touch the box's longer
+// sides), the crosshair a smaller circle with arms on the box's axes only, the square a square inside R (its
+// corners on the diagonals, √2 times as far out as its sides). Each is the same on either side of the centre,
+// and "Center Size" 0.5 halves it.
+TEST_F(FramePasses, MarksHaveTheShapesOfTheirKinds) {
+    refresh({rectSlice(40, 40, 440, 240, MH)}, MW, MH);
+    for (int kind : {1, 2, 3}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        const Pixels p = drawMarks(markValues(kind, 0.0f, 0.0f), MW, MH);
+        EXPECT_TRUE(premultiplied(p));
+        EXPECT_EQ(p.at(CX, CY)[3], 0) << "the centre is lit";
+        const std::vector<Crossing> axis = crossings(p, 1, 0), diagonal = crossings(p, 1, 1, 90);
+        expectNear(crossings(p, -1, 0), axis, 1.0f, "left and right");
+        expectNear(crossings(p, 0, -1, 100), crossings(p, 0, 1, 100), 1.0f, "down and up");
+        expectNear(crossings(p, -1, -1, 90), diagonal, 1.5f, "the diagonal's two ends");
+        ASSERT_FALSE(axis.empty());
+        ASSERT_EQ(diagonal.size(), 1u) << "one line across the diagonal";
+        if (kind == 1) {
+            ASSERT_EQ(axis.size(), 1u);
+            EXPECT_NEAR(axis[0].at, 100.0f, 1.0f) << "the ring's radius";
+            EXPECT_NEAR(diagonal[0].at, axis[0].at, 1.5f) << "not a circle";
+        } else if (kind == 2) {
+            ASSERT_EQ(axis.size(), 2u) << "a circle and an arm";
+            EXPECT_NEAR(diagonal[0].at, axis[0].at, 1.5f) << "not a circle";
+            EXPECT_LT(axis[0].at, 60.0f) << "the circle is not small";
+            EXPECT_GT(axis[1].length, 20.0f) << "no arm";
+            EXPECT_EQ(crossings(p, 0, 1, 100).size(), 2u) << "no arm up";
+        } else {
+            ASSERT_EQ(axis.size(), 1u);
+            EXPECT_LT(axis[0].at, 95.0f) << "the square is not inside R";
+            EXPECT_NEAR(diagonal[0].at, axis[0].at * std::sqrt(2.0f), 2.0f) << "not a square";
+        }
+        const Pixels half = drawMarks(markValues(kind, 0.0f, 0.0f, 0.5f), MW, MH);
+        std::vector<Crossing> halved;
+        for (const Crossing& c : axis) {
+            halved.push_back({0.5f * c.at, 0.5f * c.length});
+        }
+        expectNear(crossings(half, 1, 0), halved, 1.5f, "Center Size 0.5");
+    }
 }
 
 // The ring of R = 100 touches the box's top and bottom edges: without glow the quad ends there; with
@@ -180,7 +224,8 @@ TEST_F(FramePasses, BoxesGrowByTwiceTheGlowSize) {
 }
 
 // Draws the frame pass with `program` into a fresh full-size target and reads it back.
-Pixels drawFrameWith(GlProgram& program, OutlineGeometryGl& geo, GlRenderTarget& target, int style, int w, int h) {
+Pixels drawFrameWith(GlProgram& program, OutlineGeometryGl& geo, GlRenderTarget& target, int style, int w,
+                     int h) {
     Pixels p;
     p.w = w;
     p.h = h;

@@ -9,37 +9,18 @@
 #include "render/GlDraw.h"
 #include "render/OutlineGeometryGl.h"
 #include "slices/SliceLoader.h"
+#include "tests/geometry/GeometryFixtures.h"
 #include "tests/render/GlTestContext.h"
 
 namespace fx {
 namespace {
 
-Slice rectSlice(float x0, float yTop, float x1, float yBottom) {
-    Slice s;
-    s.name = "r";
-    s.screen = 1;
-    s.isRect = true;
-    s.points = {x0, yTop, x1, yTop, x1, yBottom, x0, yBottom};
-    return s;
-}
+using test::rectSlice;
+using test::setOf;
 
+// A contour of n points whose radius swings by 4 px, 40 times round: crowded enough for a cell grid.
 Slice wavySlice(float cx, float cy, float r, int n) {
-    Slice s;
-    s.name = "w";
-    s.screen = 1;
-    for (int i = 0; i < n; ++i) {
-        const float a = 6.2831853f * float(i) / float(n), rr = r + 4.0f * std::sin(40.0f * a);
-        s.points.push_back(cx + rr * std::cos(a));
-        s.points.push_back(cy + rr * std::sin(a));
-    }
-    return s;
-}
-
-SliceSetHandle setOf(std::vector<Slice> slices, int32_t version) {
-    auto set = std::make_shared<SliceSet>();
-    set->slices = std::move(slices);
-    set->version = version;
-    return set;
+    return test::compositionSlice(test::wavyPoints(cx, cy, r, n, 4.0f, 40.0f), "w");
 }
 
 GeometryRequest request(int32_t w, int32_t h) {

@@ -25,13 +25,9 @@ constexpr int H = 160;
 using Polygon = std::vector<Vec2>;
 using test::rectPoints;
 
+// A contour of n points whose radius swings by 4 px, 40 times round.
 Polygon wavy(float cx, float cy, float r, int n) {
-    Polygon poly;
-    for (int i = 0; i < n; ++i) {
-        const float a = 6.2831853f * float(i) / float(n), rr = r + 4.0f * std::sin(40.0f * a);
-        poly.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
-    }
-    return poly;
+    return test::wavyPoints(cx, cy, r, n, 4.0f, 40.0f);
 }
 
 using test::circlePoints;

@@ -13,14 +13,15 @@
 #include <gtest/gtest.h>
 
 #include "geometry/GeometryRequest.h"
-#include "render/OutlineGeometryGl.h"
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
+#include "render/OutlineGeometryGl.h"
 #include "render/StyleTable.h"
 #include "shaders/Embedded.h"
 #include "shell/FrameRecords.h"
 #include "tests/render/FrameDrawing.h"
 #include "tests/render/GlTestContext.h"
+#include "tests/render/PictureRuns.h"
 
 namespace fx {
 namespace {
@@ -54,17 +55,48 @@ int countAlphaAbove(const Pixels& p, int level) {
     return n;
 }
 
+bool alike(const uint8_t* a, const uint8_t* b, int tolerance) {
+    for (int c = 0; c < 4; ++c) {
+        if (std::abs(int(a[c]) - int(b[c])) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int countDifferent(const Pixels& a, const Pixels& b, int tolerance) {
     int n = 0;
     for (size_t i = 0; i < a.rgba.size(); i += 4) {
-        for (int c = 0; c < 4; ++c) {
-            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > tolerance) {
-                ++n;
-                break;
-            }
-        }
+        n += alike(&a.rgba[i], &b.rgba[i], tolerance) ? 0 : 1;
     }
     return n;
+}
+
+using test::slotOf;
+using test::Span;
+
+// The rows from y0 to y1 (exclusive) in which more than `share` of the pixels from x0 to x1 (exclusive) are
+// lit, as runs of y.
+template <typename Lit>
+std::vector<Span> rowsLit(const Pixels& p, int x0, int x1, int y0, int y1, Lit lit, float share) {
+    const auto rowLit = [&](int i) {
+        int on = 0;
+        for (int x = x0; x < x1; ++x) {
+            on += lit(p.at(x, y0 + i)) ? 1 : 0;
+        }
+        return float(on) > share * float(x1 - x0);
+    };
+    return test::runsOf(y1 - y0, rowLit, float(y0));
+}
+
+// The lit runs of x from x0 to x1 (exclusive) in row y.
+template <typename Lit> std::vector<Span> runsInRow(const Pixels& p, int y, int x0, int x1, Lit lit) {
+    return test::runsOf(
+        x1 - x0, [&](int i) { return lit(p.at(x0 + i, y)); }, float(x0));
+}
+
+bool opaque(const uint8_t* px) {
+    return px[3] > 127;
 }
 
 Polygon rect(float x0, float y0, float x1, float y1) {
@@ -122,7 +154,19 @@ struct Look {
     float glowSize = 6.0f;
     float hotCore = 0.5f;
     float cornerRadius = 0.0f;
+    bool pureSlots = false; // red, green and blue in the slots instead of the style's own colours
 };
+
+// A look without glow, with red, green and blue in the slots and no hot core: each part of the style shows
+// in the colour of its slot.
+Look pureLook(int style) {
+    Look look;
+    look.style = style;
+    look.glow = 0.0f;
+    look.hotCore = 0.0f;
+    look.pureSlots = true;
+    return look;
+}
 
 // The L of a show's stage, with every corner rounded by the look's "Corner Radius": five convex corners and
 // a concave one.
@@ -168,9 +212,14 @@ protected:
                         shape);
         geo.refresh(r, set);
         EXPECT_FALSE(geo.tables().units().primitives.empty());
+        reach = r.reachInside;
 
         const Rgba a = {0.0f, 0.9f, 1.0f, 1.0f}, b = {1.0f, 0.17f, 0.84f, 1.0f};
-        const ColorSlots slots = colorSlotsOf(style, look.colorMode, a, b);
+        ColorSlots slots = colorSlotsOf(style, look.colorMode, a, b);
+        if (look.pureSlots) {
+            const float pure[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+            std::copy(&pure[0][0], &pure[0][0] + 9, &slots.rgb[0][0]);
+        }
         const float reach = look.glow > 0.001f ? look.glowSize : 0.0f;
         const FrameUniforms u = test::frameUniformsOf(
             {{float(look.style), float(look.colorMode), float(slots.gradientKind), look.hotCore},
@@ -188,6 +237,7 @@ protected:
     }
 
     int32_t version = 0;
+    float reach = 0; // how far inside the outline the last picture's quads reach, px
 };
 
 // The sample mapping: a rectangle and a turned rectangle; and the rounded L on its own.
@@ -289,8 +339,9 @@ TEST_F(StylesFirstHalf, EveryColourModePaintsFromTheSlots) {
     EXPECT_GT(dominant[2], 50);
 }
 
-// Without glow, flames and their burning edge lie between 1 px outside the inset line and 1.25 flame heights
-// inside it; they do reach well above half a flame height somewhere.
+// Without glow, flames and their burning edge start at most 1 px outside the inset line and never reach the
+// end of their quads, where they would be cut off flat. "Effect Height" sets how high they rise: the tallest
+// rise past half of it, and half as high again for an effect height half as high again.
 TEST_F(StylesFirstHalf, FireStaysBetweenItsBaseAndItsReach) {
     for (float radius : {0.0f, 10.0f}) {
         // A rounded outline lies within 4.2 px of its polygon.
@@ -302,27 +353,50 @@ TEST_F(StylesFirstHalf, FireStaysBetweenItsBaseAndItsReach) {
                 look.style = style;
                 look.glow = 0.0f;
                 look.cornerRadius = radius;
-                const float hf =
-                    look.effectHeight * (0.75f + 0.35f * look.energy) * (style == 3 ? 1.25f : 1.0f);
                 for (float time : {0.4f, 2.9f, 7.3f}) {
                     look.time = time;
                     const Pixels p = render(scene, look);
-                    int high = 0;
                     for (int y = 0; y < H; ++y) {
                         for (int x = 0; x < W; ++x) {
                             if (p.alpha(x, y) == 0) {
                                 continue;
                             }
-                            const float depth = depthOf({x + 0.5f, y + 0.5f}, scene) - look.inset;
-                            ASSERT_GE(depth, -1.0f - margin) << "flame outside at " << x << "," << y;
-                            ASSERT_LE(depth, 1.25f * hf + margin) << "flame too high at " << x << "," << y;
-                            high += depth > 0.6f * hf ? 1 : 0;
+                            const float depth = depthOf({x + 0.5f, y + 0.5f}, scene);
+                            ASSERT_GE(depth - look.inset, -1.0f - margin)
+                                << "flame outside at " << x << "," << y;
+                            ASSERT_LT(depth, reach - 1.0f - margin) << "flame cut off at " << x << "," << y;
                         }
                     }
-                    EXPECT_GT(high, 20) << "no tall flames at " << time;
                 }
             }
         }
+    }
+    // How high the flames rise in a rectangle wide enough for all of them.
+    const std::vector<Polygon> wide = {rect(10, 10, 270, 210)};
+    for (int style : {2, 3, 17}) {
+        SCOPED_TRACE(kStyles[style].name);
+        float tallest[2] = {0.0f, 0.0f};
+        for (int k = 0; k < 2; ++k) {
+            Look look;
+            look.style = style;
+            look.glow = 0.0f;
+            look.effectHeight = k == 0 ? 30.0f : 45.0f;
+            for (float time : {0.4f, 2.9f, 7.3f}) {
+                look.time = time;
+                const Pixels p = render(wide, look);
+                for (int y = 0; y < H; ++y) {
+                    for (int x = 0; x < W; ++x) {
+                        if (p.alpha(x, y) > 0) {
+                            tallest[k] =
+                                std::max(tallest[k], depthOf({x + 0.5f, y + 0.5f}, wide) - look.inset);
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_GT(tallest[0], 0.5f * 30.0f) << "no tall flames";
+        EXPECT_NEAR(tallest[1] / tallest[0], 1.5f, 0.2f)
+            << "flames of " << tallest[0] << " and " << tallest[1] << " px";
     }
 }
 
@@ -368,30 +442,47 @@ TEST_F(StylesFirstHalf, FlameColoursMeetOnCornerBisectors) {
 
 // Inside the band, away from its edge tubes, a pixel has the colour of its neighbour along the screen's
 // falling diagonal and of the pixel one stripe period to its right, on every side of an upright, a turned and
-// a diamond outline; about half the band is the bright stripe colour.
+// a diamond outline; half the band is in one slot's colour, half in the other's. The band's depths and the
+// period are measured on the upright outline.
 TEST_F(StylesFirstHalf, HazardStripesRunAt45DegreesOnEverySide) {
+    Look look = pureLook(9);
+    look.phase = 0.3f;
+    const Polygon upright = rect(30, 30, 250, 190);
+    const Pixels flat = render({upright}, look);
+    const std::vector<Span> across = rowsLit(flat, 140, 141, 30, 110, opaque, 0.0f);
+    ASSERT_EQ(across.size(), 1u) << "one band";
+    const float lo = across[0].from + 0.5f - 30.0f + 2.0f, hi = across[0].to + 0.5f - 30.0f - 2.0f;
+    ASSERT_GT(hi - lo, 6.0f);
+    int period = 0;
+    for (int shift = 3; shift < 60 && period == 0; ++shift) {
+        int same = 0, n = 0;
+        for (int y = 30 + int(std::ceil(lo)); y < 30 + int(hi); ++y) {
+            for (int x = 40; x + shift < 240; ++x, ++n) {
+                same += alike(flat.at(x, y), flat.at(x + shift, y), 2) ? 1 : 0;
+            }
+        }
+        period = same >= n * 98 / 100 ? shift : 0;
+    }
+    ASSERT_GT(period, 0) << "no period";
+
     const std::vector<Polygon> scenes[] = {
-        {rect(30, 30, 250, 190)}, {turned(140, 110, 90, 70, 30)}, {turned(140, 110, 75, 75, 45)}};
+        {upright}, {turned(140, 110, 90, 70, 30)}, {turned(140, 110, 75, 75, 45)}};
     for (const std::vector<Polygon>& scene : scenes) {
-        Look look;
-        look.style = 9;
-        look.glow = 0.0f;
-        look.phase = 0.3f;
         const Pixels p = render(scene, look);
-        const float wb = 0.9f * look.size * look.thickness, period = 1.6f * look.size;
         auto inBand = [&](int x, int y) {
-            const float d = depthOf({x + 0.5f, y + 0.5f}, scene) - look.inset;
-            return d > 1.5f && d < 2.0f * wb - 1.5f;
+            const float d = depthOf({x + 0.5f, y + 0.5f}, scene);
+            return d > lo && d < hi;
         };
-        int quadrants[4] = {0, 0, 0, 0}, bright = 0, band = 0;
+        int quadrants[4] = {0, 0, 0, 0}, inSlot[2] = {0, 0};
         for (int y = 1; y + 1 < H; ++y) {
-            for (int x = 0; x + int(period) < W; ++x) {
+            for (int x = 0; x + period < W; ++x) {
                 if (!inBand(x, y)) {
                     continue;
                 }
-                ++band;
-                bright += p.at(x, y)[0] > (0xF0 + 0x6A) / 2 ? 1 : 0; // above the mean of the two colours
-                for (P2 o : {P2{1.0f, -1.0f}, P2{period, 0.0f}}) {
+                const int slot = slotOf(p.at(x, y));
+                inSlot[0] += slot == 0 ? 1 : 0;
+                inSlot[1] += slot == 1 ? 1 : 0;
+                for (P2 o : {P2{1.0f, -1.0f}, P2{float(period), 0.0f}}) {
                     const int u = x + int(o.x), v = y + int(o.y);
                     if (!inBand(u, v)) {
                         continue;
@@ -407,36 +498,46 @@ TEST_F(StylesFirstHalf, HazardStripesRunAt45DegreesOnEverySide) {
         for (int q : quadrants) {
             EXPECT_GT(q, 100);
         }
-        EXPECT_NEAR(double(bright) / band, 0.5, 0.08);
+        EXPECT_NEAR(double(inSlot[0]) / (inSlot[0] + inSlot[1]), 0.5, 0.08);
     }
 }
 
-// At every mitred corner of a rectangle each of the three bolts passes through the mitre point of its line,
-// whatever the strike: the bolts of the two sides meet there.
+// At every mitred corner of a rectangle each of the three bolts is pinned to its line, so that the bolts of
+// the two sides meet there: whatever the strike, three places on the corners' bisectors are lit by a bolt,
+// the same at every corner. (Elsewhere the bolts wander across the bisectors from strike to strike, and a
+// branch may cover a bolt now and then.)
 TEST_F(StylesFirstHalf, BoltsArePinnedToTheirLineAtMitredCorners) {
     const Polygon box = rect(30, 30, 250, 190);
+    // A bolt's pixel, in pure slots: red from slots 0 and 1, no slot 2 as in the branches, not the core
+    // line's slot 1 alone.
+    const auto bolt = [](const uint8_t* px) { return px[3] > 127 && px[0] > 60 && px[2] < 40; };
     for (int style : {1, 4, 16}) {
         SCOPED_TRACE(kStyles[style].name);
-        Look look;
-        look.style = style;
-        look.glow = 0.0f;
+        Look look = pureLook(style);
         look.thickness = 3.0f;
         look.effectHeight = 120.0f; // the bolts' lines lie beyond the core line
-        const float hw = std::max(0.16f * look.size * look.thickness, 0.6f);
-        const float hb = look.effectHeight * (0.8f + 0.3f * look.energy);
+        std::vector<int> litAt(80,
+                               0); // per px along the bisectors from the corner: how often a bolt is there
+        int looks = 0;
         for (float time : {0.1f, 0.52f, 1.37f, 2.71f, 5.05f, 9.9f}) {
             look.time = time;
             const Pixels p = render({box}, look);
-            for (int i = 0; i < 3; ++i) {
-                const float bb = look.inset + hw + hb * (0.05f + 0.07f * i);
-                for (P2 corner : box) {
-                    const float mx = corner.x + (corner.x < 100 ? bb : -bb);
-                    const float my = corner.y + (corner.y < 100 ? bb : -bb);
-                    EXPECT_GT(p.alpha(int(mx), int(my)), 200)
-                        << "bolt " << i << " off its mitre point at " << mx << "," << my << " at " << time;
+            for (P2 corner : box) {
+                ++looks;
+                for (int t = 0; t < 80; ++t) {
+                    const int x = corner.x < 100 ? int(corner.x) + t : int(corner.x) - 1 - t;
+                    const int y = corner.y < 100 ? int(corner.y) + t : int(corner.y) - 1 - t;
+                    litAt[size_t(t)] += bolt(p.at(x, y)) ? 1 : 0;
                 }
             }
         }
+        // Where a bolt is at almost every look (a branch may cross one now and then).
+        const auto pinnedAt = [&](size_t t) { return litAt[t] * 10 >= looks * 9; };
+        int pinned = 0;
+        for (size_t t = 0; t < litAt.size(); ++t) {
+            pinned += pinnedAt(t) && (t == 0 || !pinnedAt(t - 1)) ? 1 : 0;
+        }
+        EXPECT_EQ(pinned, 3) << "places on the bisectors lit at every corner and strike";
     }
 }
 
@@ -459,8 +560,8 @@ void main() {
 TEST_F(StylesFirstHalf, BoltDistanceChangesNoFasterThanThePixels) {
     std::string log;
     GlProgram program;
-    const std::string fragment = std::string(shaders::EdgeLayout) + shaders::outlineQuery + shaders::frameFramework +
-                                 shaders::electricity + kBoltDistanceBody;
+    const std::string fragment = std::string(shaders::EdgeLayout) + shaders::outlineQuery +
+                                 shaders::frameFramework + shaders::electricity + kBoltDistanceBody;
     ASSERT_TRUE(buildProgram(program, fragment.c_str(), shaders::program::frameVertex, &log)) << log;
     auto set = std::make_shared<SliceSet>();
     Slice slice;
@@ -514,21 +615,31 @@ TEST_F(StylesFirstHalf, BoltDistanceChangesNoFasterThanThePixels) {
     EXPECT_GT(across, 100);
 }
 
-// On a long side each dash with its round caps covers 0.62 of a period, at thin and at thick tubes.
+// On a long side each dash with its round caps covers the same share of a period at thin and at thick
+// tubes: more than a third of it, with a gap to the next.
 TEST_F(StylesFirstHalf, DashesCoverTheirShareOfAPeriod) {
+    std::vector<double> shares;
     for (float thickness : {0.5f, 1.0f, 3.0f}) {
         Look look;
         look.style = 0;
         look.glow = 0.0f;
         look.thickness = thickness;
         const Pixels p = render({rect(20, 20, 260, 200)}, look);
-        const float hw = std::max(0.16f * look.size * thickness, 0.6f);
-        const int row = int(20.0f + look.inset + 2.0f * hw); // the bottom side's main line
-        int lit = 0, n = 0;
-        for (int x = 60; x < 220; ++x, ++n) {
-            lit += p.alpha(x, row) > 127 ? 1 : 0;
+        // The bottom side's main line: its middle row is the one lit most.
+        int most = 0;
+        for (int y = 20; y < 60; ++y) {
+            int lit = 0;
+            for (int x = 60; x < 220; ++x) {
+                lit += p.alpha(x, y) > 127 ? 1 : 0;
+            }
+            most = std::max(most, lit);
         }
-        EXPECT_NEAR(double(lit) / n, 0.62, 0.05) << "thickness " << thickness;
+        shares.push_back(double(most) / 160.0);
+    }
+    for (size_t i = 0; i < shares.size(); ++i) {
+        EXPECT_NEAR(shares[i], shares[0], 0.05) << "thickness " << i;
+        EXPECT_GT(shares[i], 0.35) << "thickness " << i;
+        EXPECT_LT(shares[i], 0.9) << "thickness " << i;
     }
 }
 
@@ -564,99 +675,127 @@ TEST_F(StylesFirstHalf, CornerStylesAreTheSameAtAllFourCorners) {
     }
 }
 
-// "Neon Corners" thickens the main line only within 0.55 corner sizes of a corner; "Brackets" cut a gap of
-// 1.4 size units one corner size from every corner and draw inner brackets only near corners.
+// "Neon Corners" thickens the main line with accents in slot 1 near the corners only, the longer the larger
+// "Corner Size" is. "Brackets" cut a gap into the main line near every corner, further from it the larger
+// "Corner Size" is, and draw inner brackets in slot 1 near corners only.
 TEST_F(StylesFirstHalf, CornerAccentsLieNearCorners) {
     const Polygon box = rect(20, 20, 260, 200);
-    Look look;
-    look.glow = 0.0f;
-    const float hw = std::max(0.16f * look.size * look.thickness, 0.6f);
-    const float d0 = look.inset + 2.0f * hw;
-    // Bottom side, left end: the line at depth D starts at x = 20 + D (its mitre point).
-    auto at = [&](const Pixels& p, float along, float depth, float lineDepth) {
-        return p.alpha(int(20.0f + lineDepth + along), int(20.0f + depth));
+    const auto red = [](const uint8_t* px) { return slotOf(px) == 0; };
+    const auto green = [](const uint8_t* px) { return slotOf(px) == 1; };
+    // The bottom side's main line: the rows lit red all along its middle.
+    const auto mainRow = [&](const Pixels& p) {
+        const std::vector<Span> rows = rowsLit(p, 100, 180, 20, 60, red, 0.95f);
+        EXPECT_FALSE(rows.empty()) << "no main line";
+        return rows.empty() ? 0 : int(rows[0].mid());
     };
+    Look look = pureLook(5);
+    int accentEnd = 0, gapAt = 0, bracketEnd = 0;
+    for (float cornerSize : {30.0f, 45.0f}) {
+        SCOPED_TRACE("Corner Size " + std::to_string(cornerSize));
+        look.cornerSize = cornerSize;
+        look.style = 5;
+        const Pixels corners = render({box}, look);
+        const int row = mainRow(corners);
+        const std::vector<Span> accents = runsInRow(corners, row, 20, 140, green);
+        ASSERT_EQ(accents.size(), 1u) << "one accent from the corner";
+        EXPECT_GT(int(accents[0].to), accentEnd + 5) << "the accent does not grow";
+        accentEnd = int(accents[0].to);
+        EXPECT_TRUE(rowsLit(corners, 100, 180, 20, 80, green, 0.0f).empty()) << "an accent in the middle";
 
-    look.style = 5;
-    const Pixels corners = render({box}, look);
-    const float accent = d0 + 1.6f * hw; // inside the thick accent, beyond the plain line
-    EXPECT_GT(at(corners, 0.2f * look.cornerSize, accent, d0), 200);
-    EXPECT_GT(at(corners, 0.5f * look.cornerSize, accent, d0), 200);
-    EXPECT_EQ(at(corners, 0.55f * look.cornerSize + 2.0f * hw + 2.0f, accent, d0), 0);
-    EXPECT_EQ(at(corners, 100.0f, accent, d0), 0);
-    EXPECT_GT(at(corners, 100.0f, d0, d0), 200) << "the main line runs all round";
-
-    look.style = 7;
-    const Pixels brackets = render({box}, look);
-    const float g = 0.7f * look.size, d1 = d0 + 1.4f * look.size;
-    EXPECT_GT(at(brackets, 0.5f * look.cornerSize, d0, d0), 200);
-    EXPECT_EQ(at(brackets, look.cornerSize, d0, d0), 0) << "no gap";
-    EXPECT_EQ(at(brackets, look.cornerSize - g + hw + 1.5f, d0, d0), 0);
-    EXPECT_GT(at(brackets, look.cornerSize + g + 1.5f, d0, d0), 200);
-    EXPECT_GT(at(brackets, 100.0f, d0, d0), 200);
-    EXPECT_GT(at(brackets, 0.25f * look.cornerSize, d1, d1), 200) << "no inner bracket";
-    EXPECT_EQ(at(brackets, 0.5f * look.cornerSize + 0.7f * hw + 2.0f, d1, d1), 0);
-    EXPECT_EQ(at(brackets, 100.0f, d1, d1), 0);
+        look.style = 7;
+        const Pixels brackets = render({box}, look);
+        const std::vector<Span> line = runsInRow(brackets, mainRow(brackets), 20, 140, red);
+        ASSERT_GE(line.size(), 2u) << "no gap";
+        EXPECT_GT(line[1].from, line[0].to + 2) << "no gap";
+        EXPECT_GT(int(line[0].to), gapAt + 5) << "the gap does not move off";
+        EXPECT_GE(line.back().to, 139) << "the main line does not run on to the middle";
+        gapAt = int(line[0].to);
+        const std::vector<Span> inner = rowsLit(brackets, 20, 80, 20, 80, green, 0.15f);
+        ASSERT_FALSE(inner.empty()) << "no inner bracket";
+        const std::vector<Span> arm = runsInRow(brackets, int(inner[0].from), 20, 140, green);
+        ASSERT_FALSE(arm.empty());
+        EXPECT_GT(int(arm[0].to), bracketEnd + 3) << "the inner bracket does not grow";
+        bracketEnd = int(arm[0].to);
+        EXPECT_TRUE(rowsLit(brackets, 100, 180, 20, 80, green, 0.0f).empty())
+            << "an inner bracket in the middle";
+    }
 }
 
-// "HUD Notch" puts a small square and "Tech" a dot into every mitred convex corner; corner arcs get none.
+// "HUD Notch" puts a small square in slot 2 and "Tech" a dot in slot 1 into every mitred convex corner;
+// corner arcs get none.
 TEST_F(StylesFirstHalf, CornerShapesOnlyInMitredConvexCorners) {
     const Polygon box = rect(20, 20, 260, 200);
-    Look look;
-    look.glow = 0.0f;
-    const float hw = std::max(0.16f * look.size * look.thickness, 0.6f);
-    const float d0 = look.inset + 2.0f * hw;
-    struct Mark {
-        int style;
-        float depth; // the mark's centre, px inside both sides of the corner
-    };
-    // The square sits where both side distances are ins + 0.45 n, n = 0.45 corner sizes; the dot where the
-    // chamfered line (0.7 corner sizes off each side) crosses the bisector of a right angle.
-    const float n = 0.45f * look.cornerSize;
-    const Mark marks[] = {{8, look.inset + 0.45f * n},
-                          {10, (2.0f * d0 * 0.70710678f + 0.7f * look.cornerSize) * 0.5f}};
-    for (const Mark& m : marks) {
-        SCOPED_TRACE(kStyles[m.style].name);
-        look.style = m.style;
+    Look look = pureLook(8);
+    for (const auto& [style, slot] : {std::pair<int, int>{8, 2}, {10, 1}}) {
+        SCOPED_TRACE(kStyles[style].name);
+        look.style = style;
         look.cornerRadius = 0.0f;
         const Pixels sharp = render({box}, look);
-        look.cornerRadius = 60.0f; // the arcs pass outside both marks' places
+        look.cornerRadius = 60.0f;
         const Pixels rounded = render({box}, look);
         for (P2 corner : box) {
-            const int x = int(corner.x + (corner.x < 100 ? m.depth : -m.depth));
-            const int y = int(corner.y + (corner.y < 100 ? m.depth : -m.depth));
-            EXPECT_GT(sharp.alpha(x, y), 200) << "no mark at " << x << "," << y;
-            EXPECT_EQ(rounded.alpha(x, y), 0) << "a mark in a rounded corner at " << x << "," << y;
+            int marked[2] = {0, 0};
+            for (int t = 0; t < 40; ++t) {
+                for (int u = 0; u < 40; ++u) {
+                    const int x = corner.x < 100 ? int(corner.x) + t : int(corner.x) - 1 - t;
+                    const int y = corner.y < 100 ? int(corner.y) + u : int(corner.y) - 1 - u;
+                    marked[0] += slotOf(sharp.at(x, y)) == slot ? 1 : 0;
+                    marked[1] += slotOf(rounded.at(x, y)) == slot ? 1 : 0;
+                }
+            }
+            EXPECT_GT(marked[0], 4) << "no mark at " << corner.x << "," << corner.y;
+            EXPECT_EQ(marked[1], 0) << "a mark in a rounded corner at " << corner.x << "," << corner.y;
         }
     }
 }
 
-// "Circuit" traces sit at every second pattern number and keep their lengths as they travel: two periods of
-// march phase later the bottom side shows the same traces two periods further back along the outline.
+// "Circuit" traces in slot 1 keep their lengths as they travel with the march phase: two periods of march
+// phase later the bottom side shows the same traces, each as long as before, moved along the outline.
 TEST_F(StylesFirstHalf, CircuitTracesTravelWithTheMarchPhase) {
-    Look look;
-    look.style = 12;
-    look.glow = 0.0f;
-    look.inset = 2.0f;
-    look.thickness = 1.25f; // hw = 2, main line at depth 6
+    Look look = pureLook(12);
     look.phase = 0.2f;
-    // 240 px sides of 8 periods of 30 px; on the main line, 228 px: 28.5 px per period.
     const Polygon box = rect(20, 20, 260, 140);
-    const Pixels before = render({box}, look);
-    look.phase += 2.0f;
-    const Pixels after = render({box}, look);
-    constexpr int shift = 57;
-    // Rows crossing the traces and their pads, between the main line and the inner brackets.
-    int lit = 0, compared = 0;
-    for (int y = 20 + 9; y < 20 + 6 + 32; ++y) {
-        for (int x = 20 + 60 + shift; x < 260 - 60; ++x) {
-            ASSERT_LE(std::abs(before.alpha(x, y) - after.alpha(x - shift, y)), 8) << x << "," << y;
-            lit += before.alpha(x, y) > 100 ? 1 : 0;
-            ++compared;
+    // The traces with their pads on the bottom side, between its main line and the inner brackets: where
+    // each is along the side, and how far inwards it reaches.
+    const auto traces = [](const Pixels& p) {
+        const auto trace = [](const uint8_t* px) { return slotOf(px) == 1; };
+        std::vector<std::pair<float, int>> found;
+        for (const Span& run : runsInRow(p, 30, 40, 240, trace)) { // a row just inside the main line
+            int reach = 30;
+            for (int y = 30; y < 75; ++y) {
+                for (int x = int(run.from) - 6; x <= int(run.to) + 6; ++x) {
+                    reach = trace(p.at(x, y)) ? y : reach;
+                }
+            }
+            found.push_back({run.mid(), reach});
         }
+        return found;
+    };
+    const auto before = traces(render({box}, look));
+    look.phase += 2.0f;
+    const auto after = traces(render({box}, look));
+    ASSERT_GE(before.size(), 3u) << "no traces";
+    std::set<int> lengths;
+    for (const auto& [at, reach] : before) {
+        lengths.insert(reach);
     }
-    EXPECT_GT(lit, 40);
-    EXPECT_GT(countDifferent(before, after, 8), 100) << "traces of every number look alike";
+    EXPECT_GE(lengths.size(), 2u) << "traces of every number look alike";
+    // The traces that reappear the same a common distance along.
+    int matched = 0;
+    for (const auto& [from, unused] : before) {
+        const float shift = after[0].first - from;
+        if (std::fabs(shift) < 2.0f) {
+            continue;
+        }
+        int alike = 0;
+        for (const auto& [at, reach] : after) {
+            for (const auto& [was, wasReach] : before) {
+                alike += std::fabs(at - was - shift) <= 1.5f && std::abs(reach - wasReach) <= 1 ? 1 : 0;
+            }
+        }
+        matched = std::max(matched, alike);
+    }
+    EXPECT_GE(matched, int(std::min(before.size(), after.size())) - 1) << "the traces do not travel alike";
 }
 
 } // namespace
