@@ -180,6 +180,43 @@ void writeInstance(const OutlinePrimitive& p, int32_t index, const LocalBox& box
     out[9] = box.umax - c;
     out[10] = -box.vmin - p.bulge;
     out[11] = 0.0f; // the pad of an arc drawn over its wedge; 0: the box
+    out[12] = out[8]; // the inner corners reach as far as the outer ones until a join cuts them
+    out[13] = out[9];
+    out[14] = 0.0f;
+    out[15] = 0.0f;
+}
+
+// The extents beyond one end of a straight primitive's quad, at its outer corner (x) and its inner corner
+// (y), cut back to the bisector of its join with the straight neighbour across that end where that neighbour
+// owns every pixel beyond it. The bisector is where the line at each depth ends (a mitre): at depth y (px,
+// positive inside) it lies y * tan px before the end, tan = tan(turn / 2), negative at a concave corner. A
+// pixel beyond it, on the neighbour's side, is nearer to the neighbour's line than to this primitive's; where
+// the neighbour is long enough that the pixel's foot on its line falls on it, that is the distance to the
+// neighbour itself, so the neighbour owns the pixel or ties on the bisector (the pad keeps those). A short
+// neighbour that turns back leaves pixels beyond the bisector to this primitive: those ends keep their box.
+std::pair<float, float> joinCut(const OutlinePrimitive& p, const OutlinePrimitive& across, float tan, float extent,
+                                const LocalBox& box) {
+    // Both corners of the end on the bisector, moved out by the pad: on the mitre's side that reaches a little
+    // past the box, whose mitre is padded along the side only.
+    const float outer = kQuadPad - box.vmin * tan;
+    const float inner = kQuadPad - box.vmax * tan;
+    // Past the mitre limit the box stops short of the mitre's tip, and its bisector runs far out: a spike.
+    // Such a tip keeps its box.
+    if (p.isArc || across.isArc || std::fabs(tan) > kMaxMitre) {
+        return {extent, extent};
+    }
+    // The cut-off part lies within the corners of the end's old and new edges: its farthest point from the
+    // vertex is one of them.
+    float far = 0.0f;
+    for (float x : {extent, outer, inner}) {
+        for (float y : {box.vmin, box.vmax}) {
+            far = std::max(far, std::sqrt(x * x + y * y));
+        }
+    }
+    if (across.length < far + kQuadPad) {
+        return {extent, extent};
+    }
+    return {outer, inner};
 }
 
 struct QuadReach {
@@ -327,10 +364,28 @@ void buildEdgeTables(const UnitTables& units, float reachIn, float reachOut, con
         float* instance = &t.instances[k * kInstanceFloats];
         writeInstance(p, int32_t(k), b, instance);
         double area = double(std::max(b.umax - b.umin, 0.0f)) * double(std::max(b.vmax - b.vmin, 0.0f));
+        const bool gridded = t.gridTable[size_t(kGridRecordFloats) * size_t(p.unit) + 2] > 0.0f;
+        if (!gridded) {
+            // The ends of a straight primitive's quad cut back to the bisectors of its joins, where that keeps
+            // every pixel it owns: at a corner of two long sides the quads no longer cover each other's half.
+            const float l = std::max(chordLength(p), 0.0001f);
+            const auto [startOuter, startInner] = joinCut(p, prims[size_t(p.prev)], p.tanStart, instance[8], b);
+            const auto [endOuter, endInner] = joinCut(p, prims[size_t(p.next)], p.tanEnd, instance[9], b);
+            // Where the two bisectors cross before an edge of the quad (a short section between long ones),
+            // the quad keeps its box: no four corners bound the cut shape there.
+            if (l + startOuter + endOuter >= 0.0f && l + startInner + endInner >= 0.0f) {
+                instance[8] = startOuter;
+                instance[9] = endOuter;
+                instance[12] = startInner;
+                instance[13] = endInner;
+                const Vec2 corners[4] = {{-startOuter, b.vmin}, {l + endOuter, b.vmin}, {-startInner, b.vmax},
+                                         {l + endInner, b.vmax}};
+                area = quadArea(corners);
+            }
+        }
         // An arc between tangent joins in a unit without a cell grid (whose cells shrink the boxes) draws over
         // its wedge when that is the smaller quad: most pixels of its box belong to its neighbours.
         Vec2 wedge[4];
-        const bool gridded = t.gridTable[size_t(kGridRecordFloats) * size_t(p.unit) + 2] > 0.0f;
         const float inside = b.vmax - p.bulge;
         const float outside = -b.vmin - p.bulge;
         if (p.isArc && !gridded && tangentJoin(directionAt(prims[size_t(p.prev)], true), directionAt(p, false)) &&

@@ -13,7 +13,7 @@
 namespace fx {
 
 constexpr int kGridTableFloats = kGridRecordFloats * kMaxUnits;
-constexpr int kInstanceFloats = 12; // per primitive: iAB, iIdx, iExt
+constexpr int kInstanceFloats = 16; // per primitive: iAB, iIdx, iExt, iInner
 
 struct EdgeTables : OwnerTables {
     double quadArea = 0.0;        // px^2 of all quads

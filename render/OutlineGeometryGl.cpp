@@ -72,7 +72,7 @@ struct OutlineGeometryGl::View {
 
     // The buffers, the edge texture and the unit texture; the grid textures come with the first upload.
     bool makeGl() {
-        const bool buffers = primitiveBuffer.create({4, 4, 4}, 1) && boxBuffer.create({4, 4}, 1);
+        const bool buffers = primitiveBuffer.create({4, 4, 4, 4}, 1) && boxBuffer.create({4, 4}, 1);
         const bool edge = edgeTex.create(kEdgeTexWidth, kEdgeTexHeight, GL_RGBA32F, GL_NEAREST,
                                          GL_CLAMP_TO_EDGE, nullptr, GL_RGBA, GL_FLOAT);
         const bool unit = unitTex.create(kUnitTexWidth, kMaxUnits / kUnitTexWidth, GL_RGBA32F, GL_NEAREST,

@@ -4,8 +4,10 @@
 // of once per fragment.
 layout(location = 0) in vec4 iAB;  // chord start a, chord end b
 layout(location = 1) in vec4 iIdx; // primitive index, unit index, bulge, reach on the inside
-layout(location = 2) in vec4 iExt; // reach beyond the start, beyond the end, on the outside; the pad of an arc
-                                   // drawn over its wedge (0: its box)
+layout(location = 2) in vec4 iExt; // reach of the outer corners beyond the start, beyond the end, on the
+                                   // outside; the pad of an arc drawn over its wedge (0: its box)
+layout(location = 3) in vec4 iInner; // reach of the inner corners beyond the start and the end (a straight
+                                     // section's quad ends on the bisector of a join where that is safe)
 
 uniform vec2 uView; // view size, px
 uniform sampler2D uEdgeTex;
@@ -56,8 +58,10 @@ void main() {
         float l = max(length(b - a), 1e-4);
         vec2 d = (b - a) / l;
         vec2 n = vec2(-d.y, d.x); // left of the chord is the solid side
-        float sx = (gl_VertexID & 1) == 0 ? -iExt.x : l + iExt.y;
-        float sy = (gl_VertexID & 2) == 0 ? -(iExt.z + iIdx.z) : iIdx.w + iIdx.z;
+        bool inner = (gl_VertexID & 2) != 0;
+        vec2 reach = inner ? iInner.xy : iExt.xy;
+        float sx = (gl_VertexID & 1) == 0 ? -reach.x : l + reach.y;
+        float sy = inner ? iIdx.w + iIdx.z : -(iExt.z + iIdx.z);
         p = a + d * sx + n * sy;
     }
     vP = p;

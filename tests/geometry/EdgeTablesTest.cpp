@@ -160,14 +160,18 @@ TEST(EdgeTables, RectangleNeighboursAreTheAdjacentSides) {
     EXPECT_EQ(inst[4], 0.0f);
     EXPECT_EQ(inst[5], 0.0f);
     EXPECT_FLOAT_EQ(inst[7], A + 1.5f);
-    EXPECT_FLOAT_EQ(inst[8], B + 1.5f);
-    EXPECT_FLOAT_EQ(inst[9], B + 1.5f);
     EXPECT_FLOAT_EQ(inst[10], B + 1.5f);
-    double area = 0.0;
-    for (const LocalBox& q : e.boxes) {
-        area += double(q.umax - q.umin) * double(q.vmax - q.vmin);
-    }
-    EXPECT_NEAR(geo.quadArea(), area, 1e-6 * area);
+    // Its ends lie on the corners' bisectors, 1.5 px out: the outer corners past the box's mitre, the inner
+    // ones A px short of the chord's ends.
+    EXPECT_FLOAT_EQ(inst[8], B + 3.0f);
+    EXPECT_FLOAT_EQ(inst[9], B + 3.0f);
+    EXPECT_FLOAT_EQ(inst[12], -A);
+    EXPECT_FLOAT_EQ(inst[13], -A);
+    // Each side's quad is a trapezoid between the bisectors: 100 or 60 px along the chord at the outline.
+    const double height = double(A + B + 3.0f);
+    const double ends = 3.0 + double(B) - double(A); // the mean of the two parallel edges, beyond the chord
+    const double area = height * (2.0 * (100.0 + ends) + 2.0 * (60.0 + ends));
+    EXPECT_NEAR(geo.quadArea(), area, 1e-3 * area);
 }
 
 // Distance from q to a primitive: to its arc inside the arc's wedge, else to the nearer end; to a straight
@@ -255,6 +259,84 @@ TEST(EdgeTables, ArcWedgesCoverEveryPixelTheArcOwns) {
     }
     EXPECT_LT(geo.quadArea(), 0.9 * boxes) << "the wedges are smaller than the boxes";
 }
+
+// The quad a straight primitive is drawn with, from its instance record as the vertex shader reads it.
+void straightQuad(const OutlinePrimitive& p, const float* inst, Vec2 corners[4]) {
+    const float l = std::max(length(p.b - p.a), 1e-4f);
+    const Vec2 d = (p.b - p.a) * (1.0f / l);
+    const Vec2 n{-d.y, d.x};
+    const float outer = -(inst[10] + inst[6]), inner = inst[7] + inst[6];
+    corners[0] = p.a + d * -inst[8] + n * outer;
+    corners[1] = p.a + d * (l + inst[9]) + n * outer;
+    corners[2] = p.a + d * -inst[12] + n * inner;
+    corners[3] = p.a + d * (l + inst[13]) + n * inner;
+}
+
+struct CutScene {
+    const char* name;
+    std::vector<Vec2> points;
+};
+
+class JoinCuts : public ::testing::TestWithParam<CutScene> {};
+
+// A straight section's quad ends on the bisectors of its joins where that is safe, and still covers every
+// pixel of its box that it is the nearest primitive to: sharp and soft corners, tips past the mitre limit, a
+// narrow arm whose short sections lie between long ones, a side cut by a 2 px one, a concave corner, and a
+// 10 px step in a side, past whose short riser the long side still owns pixels beyond its corner's bisector.
+TEST_P(JoinCuts, CutQuadsCoverEveryPixelTheirSectionOwns) {
+    GeometryRequest r = viewRequest();
+    r.reachInside = 55.0f;
+    r.reachOutside = 28.0f;
+    auto set = setOf({sliceFromPoints(GetParam().points, 1080.0f, "s", true)});
+    OutlineGeometry geo;
+    geo.refreshTables(r, set.get());
+    const std::vector<OutlinePrimitive>& prims = geo.units().primitives;
+    const EdgeTables& e = geo.edges();
+    ASSERT_FALSE(prims.empty());
+    int cuts = 0;
+    for (size_t k = 0; k < prims.size(); ++k) {
+        const OutlinePrimitive& p = prims[k];
+        const float* inst = &e.instances[k * kInstanceFloats];
+        if (p.isArc) {
+            continue;
+        }
+        cuts += (inst[12] != inst[8]) + (inst[13] != inst[9]);
+        Vec2 quad[4];
+        straightQuad(p, inst, quad);
+        // The box it had before, sampled every px, off the pixel grid's lines.
+        const LocalBox& b = e.boxes[k];
+        const Vec2 d = (p.b - p.a) * (1.0f / std::max(length(p.b - p.a), 1e-4f));
+        const Vec2 n{-d.y, d.x};
+        for (float u = b.umin + 0.25f; u <= b.umax; u += 1.0f) {
+            for (float v = b.vmin + 0.25f; v <= b.vmax; v += 1.0f) {
+                const Vec2 q = p.a + d * u + n * v;
+                const double mine = distanceTo(p, q);
+                bool nearest = true;
+                for (size_t j = 0; j < prims.size() && nearest; ++j) {
+                    nearest = j == k || distanceTo(prims[j], q) > mine + 1e-3;
+                }
+                if (nearest) {
+                    ASSERT_TRUE(insideQuad(quad, q)) << "section " << k << " at (" << q.x << ", " << q.y << ")";
+                }
+            }
+        }
+    }
+    EXPECT_GT(cuts, 0) << "no join was cut: the scene tests nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, JoinCuts,
+    ::testing::Values(CutScene{"Rectangle", rectPoints(100, 100, 400, 300)},
+                      CutScene{"Star", test::starPoints(600, 400, 60, 150, 5)},
+                      CutScene{"NarrowArmWithATip",
+                               {{300, 700}, {272, 672}, {270, 608}, {258, 592}, {304, 530}}},
+                      CutScene{"SharpCornerBetweenLongSides", {{700, 600}, {960, 640}, {720, 760}}},
+                      CutScene{"StepInASide", {{100, 100}, {400, 100}, {400, 110}, {700, 110}, {700, 300}, {100, 300}}},
+                      CutScene{"SideCutByATinyOne",
+                               {{1500, 100}, {1700, 100}, {1700, 298}, {1698, 300}, {1500, 300}}},
+                      CutScene{"ConcaveL", {{100, 600}, {300, 600}, {300, 700}, {200, 700}, {200, 900}, {100, 900}}},
+                      CutScene{"CoarseCircle", test::circlePoints(1200, 500, 300, 12, 3.0f)}),
+    [](const ::testing::TestParamInfo<CutScene>& info) { return std::string(info.param.name); });
 
 TEST(EdgeTables, InsideReachIsLimitedByTheUnitSize) {
     const auto geoOwner = rectangleGeometry(500.0f, 4.0f);
@@ -457,7 +539,7 @@ TEST(EdgeTexture, FullPrimitiveBudgetFillsEveryRow) {
     EXPECT_EQ(geo.edgeTexels().rows, 512);
     EXPECT_EQ(geo.edgeTexels().texels.size(), size_t(256 * 512 * 4));
     EXPECT_EQ(geo.edgeTexels().texels.back(), -1.0f); // last neighbour slot of the last primitive
-    EXPECT_EQ(geo.edges().instances.size(), 8192u * 12u);
+    EXPECT_EQ(geo.edges().instances.size(), 8192u * size_t(kInstanceFloats));
 }
 
 TEST(BoxInstances, CentreAxisHalfAndUnit) {

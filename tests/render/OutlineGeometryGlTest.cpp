@@ -71,7 +71,7 @@ TEST_F(OutlineGeometryGlTest, InitMakesBuffersAndTextures) {
     EXPECT_EQ(geo.edgeTex().height(), 512);
     EXPECT_EQ(geo.unitTex().width(), 256);
     EXPECT_EQ(geo.unitTex().height(), 4);
-    EXPECT_EQ(geo.primitiveInstanceBuffer().floatsPerInstance(), 12);
+    EXPECT_EQ(geo.primitiveInstanceBuffer().floatsPerInstance(), kInstanceFloats);
     EXPECT_EQ(geo.boxInstanceBuffer().floatsPerInstance(), 8);
     EXPECT_TRUE(geo.unitTableNeedsUpload());
     EXPECT_TRUE(geo.refresh(request(640, 480), nullptr));
@@ -201,13 +201,16 @@ const char* const kQuadVertex = R"(#version 410 core
 layout(location = 0) in vec4 iAB;
 layout(location = 1) in vec4 iIdx;
 layout(location = 2) in vec4 iExt;
+layout(location = 3) in vec4 iInner;
 uniform vec2 uView;
 void main() {
     vec2 a = iAB.xy, b = iAB.zw;
     float l = max(length(b - a), 1e-4);
     vec2 d = (b - a) / l, n = vec2(-d.y, d.x);
-    float sx = (gl_VertexID & 1) == 0 ? -iExt.x : l + iExt.y;
-    float sy = (gl_VertexID & 2) == 0 ? -(iExt.z + iIdx.z) : iIdx.w + iIdx.z;
+    bool inner = (gl_VertexID & 2) != 0;
+    vec2 reach = inner ? iInner.xy : iExt.xy;
+    float sx = (gl_VertexID & 1) == 0 ? -reach.x : l + reach.y;
+    float sy = inner ? iIdx.w + iIdx.z : -(iExt.z + iIdx.z);
     vec2 p = a + d * sx + n * sy;
     gl_Position = vec4(p / uView * 2.0 - 1.0, 0.0, 1.0);
 }
