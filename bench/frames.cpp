@@ -89,6 +89,16 @@ double processCpuSeconds() {
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
+// The slices of the real show preset.
+std::shared_ptr<fx::SliceSet> showSlices() {
+    std::shared_ptr<fx::SliceSet> set = std::make_shared<fx::SliceSet>();
+    std::ifstream in(kShow, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    fx::readPreset(text.str(), *set);
+    return set;
+}
+
 // The geometry's quad area for a case, computed on the CPU as the plugin does.
 double quadAreaOf(Case c, int style) {
     fx::GeometryRequest r;
@@ -100,10 +110,7 @@ double quadAreaOf(Case c, int style) {
         r.gridColumns = 4;
         r.gridRows = 4;
     } else {
-        std::ifstream in(kShow, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        fx::readPreset(text.str(), *set);
+        set = showSlices();
     }
     const fx::StyleInfo& s = fx::kStyles[style];
     fx::StyleShapeValues values;
@@ -305,10 +312,10 @@ BENCHMARK(BM_FramePassParts)
 // Overdraw of the frame pass: a style's own program built with its fragment counters on (FX_COUNT_FRAGMENTS
 // in shaders/outlineQuery.glsl) counts the fragments that run the ownership query ("shaded") and those that
 // own their pixel ("owned"); the target read back counts the pixels the frame lights ("lit", alpha above 0).
-// Scenes: the 16-cell grid at 1920 x 1080 and a crowded grid, 64 x 16 cells at 960 x 540, whose cells are
-// narrower than the frame's reach. The atomic counters serialise the fragments, so the time is not the
-// pass's time: BM_FramePassParts measures that.
-enum Scene { kGrid16, kGrid1024 };
+// Scenes: the 16-cell grid at 1920 x 1080, a crowded grid (64 x 16 cells at 960 x 540, whose cells are
+// narrower than the frame's reach) and the real show preset at 1920 x 1080. The atomic counters serialise the
+// fragments, so the time is not the pass's time: BM_FramePassParts measures that.
+enum Scene { kGrid16, kGrid1024, kShowScene };
 
 const char* const kCounterDefines = "#extension GL_ARB_shader_atomic_counters : require\n"
                                     "#extension GL_ARB_shading_language_420pack : require\n"
@@ -322,8 +329,12 @@ void BM_FrameOverdraw(benchmark::State& state) {
     }
     const Scene scene = Scene(state.range(0));
     const int style = int(state.range(1));
-    const int32_t width = scene == kGrid16 ? kWidth : 960;
-    const int32_t height = scene == kGrid16 ? kHeight : 540;
+    const int32_t width = scene == kGrid1024 ? 960 : kWidth;
+    const int32_t height = scene == kGrid1024 ? 540 : kHeight;
+    if (scene == kShowScene && !std::ifstream(kShow).good()) {
+        state.SkipWithError("the real presets are not beside the checkout");
+        return;
+    }
     const std::string defines = std::string(kCounterDefines) + "#define FX_STYLE " + std::to_string(style) + "\n";
     const std::string fragment = fx::fragmentSource(fx::shaders::program::frameFragmentBody, defines);
     fx::OutlineGeometryGl geo;
@@ -335,9 +346,15 @@ void BM_FrameOverdraw(benchmark::State& state) {
     if (!built || !geo.initGl() || !target.ensure(width, height, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE)) {
         state.SkipWithError(log.empty() ? "no target" : log.c_str());
     } else {
-        geo.refresh(scene == kGrid16 ? gridRequest(width, height, 4, 4, style)
-                                     : gridRequest(width, height, 64, 16, style),
-                    std::make_shared<fx::SliceSet>());
+        if (scene == kShowScene) {
+            fx::GeometryRequest req = gridRequest(width, height, 4, 4, style); // shaped for the style
+            req.source = 0;
+            geo.refresh(req, showSlices());
+        } else {
+            geo.refresh(scene == kGrid16 ? gridRequest(width, height, 4, 4, style)
+                                         : gridRequest(width, height, 64, 16, style),
+                        std::make_shared<fx::SliceSet>());
+        }
         fx::FrameUniforms u = passUniforms(style, width, height);
         // Colours for the slots, so that glow lights pixels as it does in the plugin.
         const float slots[3][3] = {{0.0f, 0.9f, 1.0f}, {1.0f, 0.2f, 0.8f}, {1.0f, 1.0f, 1.0f}};
@@ -389,7 +406,7 @@ void BM_FrameOverdraw(benchmark::State& state) {
 
 BENCHMARK(BM_FrameOverdraw)
     ->ArgNames({"scene", "style"})
-    ->ArgsProduct({{kGrid16, kGrid1024}, {0, 1, 27}})
+    ->ArgsProduct({{kGrid16, kGrid1024, kShowScene}, {0, 1, 27}})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
