@@ -75,17 +75,18 @@ void applyStyleShape(GeometryRequest& request, const StyleReachFactors& factors,
     request.period = std::max(2.0f, v.detail * p);
     request.countMode = 0;
     const float hw = std::max(0.6f, 0.16f * v.size * v.thickness);
+    const float g = v.glow > 0.001f ? v.glowSize : 0.0f;
     const float effect = (0.35f * v.energy + 0.8f) * v.effectHeight * (0.8f * v.audioReact + 1.0f);
     // The glow as the frame composes it: sigma from "Glow Size", added to the colour at 0.55 x "Glow" x the
     // brightness (which the bass raises by up to 0.8 "Audio React"), to the alpha at 0.5 x "Glow".
-    const float sigma = std::max(0.7f * (v.glow > 0.001f ? v.glowSize : 0.0f), 0.5f);
+    const float sigma = std::max(0.7f * g, 0.5f);
     const float brightness = v.brightness * (0.8f * v.audioReact + 1.0f);
     const float peak = std::max(v.glow, 0.0f) * std::max(0.55f * brightness, 0.5f) * factors.glowPeak;
     const float tail = glowTail(sigma, peak);
     request.reachInside = v.inset + factors.insideHalfWidths * hw + factors.perSize * v.size +
                           factors.perEffect * effect + factors.perCorner * v.cornerSize + tail + kReachMargin;
-    const float shallowest = v.inset + factors.outsideHalfWidths * hw - factors.outsideEffect * effect;
-    request.reachOutside = std::max(tail - shallowest, 0.0f) + kReachMargin;
+    // Outside the outline: a half width and 2.2 glow sizes past 3 px, the same for every style.
+    request.reachOutside = 2.2f * g + 3.0f + hw;
 }
 
 } // namespace fx

@@ -440,24 +440,25 @@ StyleShapeValues glowOff() {
 
 // hw = max(0.6, 0.16 x Size x Thickness) = 1.6 at the defaults; effect reach = (0.35 Energy + 0.8) x Effect
 // Height x (0.8 Audio React + 1) = 92; the glow's tail = sigma sqrt(2 ln(510 x peak)), sigma = 0.7 Glow Size,
-// peak = Glow x max(0.55 Brightness, 0.5) x the style's glow peak; 2 px of margin on both sides.
+// peak = Glow x max(0.55 Brightness, 0.5) x the style's glow peak; 2 px of margin inside. Outside: 2.2 Glow
+// Size (0 with the glow off) + 3 + hw.
 const ShapeCase kShapeCases[] = {
     // tail = 7 sqrt(2 ln(561)) = 24.906
     {"DashedNeonDefaults",
-     {3.2f, 3.5f, 0, 0, 0, 1, 0, 2},
+     {3.2f, 3.5f, 0, 0, 0, 2},
      shapeDefaults(),
      32.0f,
      6 + 5.6f + 24.906f + 2,
-     24.906f - 7.6f + 2},
-    // tail = 7 sqrt(2 ln(1122)) = 26.234; the bolts rise 0.12 x 92 px towards the outline
+     22 + 3 + 1.6f},
+    // tail = 7 sqrt(2 ln(1122)) = 26.234
     {"ElectricPeriodFromEffectHeight",
-     {0, 1.5f, 0, 0.95f, 0, 0.5f, 0.12f, 4},
+     {0, 1.5f, 0, 0.95f, 0, 4},
      shapeDefaults(),
      36.0f,
      6 + 2.4f + 0.95f * 92 + 26.234f + 2,
-     26.234f - (6 + 0.8f - 0.12f * 92) + 2},
-    // No glow: the light ends at its shapes; the inset keeps it off the outline.
-    {"GlowOffThinTube", {4, 3, 1.3f, 0, 0.6f, 1, 0, 2}, glowOff(), 4.0f, 6 + 1.8f + 1.3f + 36 + 2, 2},
+     22 + 3 + 1.6f},
+    // No glow: the light ends at its shapes.
+    {"GlowOffThinTube", {4, 3, 1.3f, 0, 0.6f, 2}, glowOff(), 4.0f, 6 + 1.8f + 1.3f + 36 + 2, 3 + 0.6f},
 };
 
 class Shape : public ::testing::TestWithParam<ShapeCase> {};
@@ -475,8 +476,8 @@ TEST_P(Shape, PeriodAndReaches) {
 INSTANTIATE_TEST_SUITE_P(Request, Shape, ::testing::ValuesIn(kShapeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Turning the glow, its size or the brightness up never shrinks the reaches: the quads must keep covering the
-// glow's fainter tail, or it would end in a hard edge.
+// Turning the glow, its size or the brightness up never shrinks the reaches, and the inside reach grows with
+// each: the quads must keep covering the glow's fainter tail, or it would end in a hard edge.
 TEST(Request, ReachesGrowWithGlowAndBrightness) {
     struct Knob {
         const char* name;
@@ -487,7 +488,7 @@ TEST(Request, ReachesGrowWithGlowAndBrightness) {
                           {"Glow Size", &StyleShapeValues::glowSize, 0.0f, 120.0f},
                           {"Brightness", &StyleShapeValues::brightness, 0.0f, 3.0f},
                           {"Audio React", &StyleShapeValues::audioReact, 0.0f, 2.0f}};
-    const StyleReachFactors factors = {3.2f, 3.5f, 0, 0, 0, 1, 0, 2};
+    const StyleReachFactors factors = {3.2f, 3.5f, 0, 0, 0, 2};
     for (const Knob& k : knobs) {
         StyleShapeValues v;
         GeometryRequest last;
@@ -500,7 +501,7 @@ TEST(Request, ReachesGrowWithGlowAndBrightness) {
             if (i > 0) {
                 EXPECT_GE(r.reachInside, last.reachInside) << k.name << " at " << v.*k.field;
                 EXPECT_GE(r.reachOutside, last.reachOutside) << k.name << " at " << v.*k.field;
-                grew += r.reachOutside - last.reachOutside;
+                grew += r.reachInside - last.reachInside;
             }
             last = r;
         }
