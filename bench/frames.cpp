@@ -115,7 +115,7 @@ double quadAreaOf(Case c, int style) {
     const fx::StyleInfo& s = fx::kStyles[style];
     fx::StyleShapeValues values;
     values.cornerRadius = c == kShowRounded ? 12.0f : 0.0f;
-    fx::applyStyleShape(r, {s.periodFactor, s.sizeReach, s.effectReach, s.cornerReach}, values);
+    fx::applyStyleShape(r, s.reach, values);
     fx::OutlineGeometry geo;
     geo.refreshTables(r, set.get());
     return geo.quadArea();
@@ -216,7 +216,7 @@ fx::GeometryRequest gridRequest(int32_t width, int32_t height, int cols, int row
     req.gridColumns = cols;
     req.gridRows = rows;
     const fx::StyleInfo& s = fx::kStyles[style];
-    fx::applyStyleShape(req, {s.periodFactor, s.sizeReach, s.effectReach, s.cornerReach}, fx::StyleShapeValues{});
+    fx::applyStyleShape(req, s.reach, fx::StyleShapeValues{});
     return req;
 }
 

@@ -51,6 +51,22 @@ std::string trimBlanks(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
+namespace {
+
+// An output byte rounds to nearest: light below half a step leaves the pixel dark.
+constexpr float kDarkLevel = 0.5f / 255.0f;
+// Past the modelled edge of the light: the antialiased rim of a shape (half a fragment, 1.25 px in the
+// smallest frame layer) and the pixel grid.
+constexpr float kReachMargin = 2.0f;
+
+// How far past its source a glow exp(-x^2 / 2 sigma^2) x peak stays at or above the darkest level shown.
+float glowTail(float sigma, float peak) {
+    const float ratio = peak / kDarkLevel;
+    return ratio > 1.0f ? sigma * std::sqrt(2.0f * std::log(ratio)) : 0.0f;
+}
+
+} // namespace
+
 void applyStyleShape(GeometryRequest& request, const StyleReachFactors& factors, const StyleShapeValues& v) {
     request.joinMode = v.joinBorders > 0.5f ? 2 : 0;
     request.cornerRadius = v.cornerRadius;
@@ -58,11 +74,18 @@ void applyStyleShape(GeometryRequest& request, const StyleReachFactors& factors,
         factors.period > 0.0f ? factors.period * v.size : std::max(0.45f * v.effectHeight, 3.0f * v.size);
     request.period = std::max(2.0f, v.detail * p);
     request.countMode = 0;
-    float hw = std::max(0.6f, 0.16f * v.size * v.thickness);
-    float g = v.glow > 0.001f ? v.glowSize : 0.0f;
-    float effect = (0.35f * v.energy + 0.8f) * v.effectHeight * (0.8f * v.audioReact + 1.0f);
-    request.reachInside = 4.0f * hw + v.inset + factors.perSize * v.size * std::max(1.0f, v.thickness) +
-                          factors.perEffect * effect + factors.perCorner * v.cornerSize + 2.2f * g + 4.0f;
+    const float hw = std::max(0.6f, 0.16f * v.size * v.thickness);
+    const float g = v.glow > 0.001f ? v.glowSize : 0.0f;
+    const float effect = (0.35f * v.energy + 0.8f) * v.effectHeight * (0.8f * v.audioReact + 1.0f);
+    // The glow as the frame composes it: sigma from "Glow Size", added to the colour at 0.55 x "Glow" x the
+    // brightness (which the bass raises by up to 0.8 "Audio React"), to the alpha at 0.5 x "Glow".
+    const float sigma = std::max(0.7f * g, 0.5f);
+    const float brightness = v.brightness * (0.8f * v.audioReact + 1.0f);
+    const float peak = std::max(v.glow, 0.0f) * std::max(0.55f * brightness, 0.5f) * factors.glowPeak;
+    const float tail = glowTail(sigma, peak);
+    request.reachInside = v.inset + factors.insideHalfWidths * hw + factors.perSize * v.size +
+                          factors.perEffect * effect + factors.perCorner * v.cornerSize + tail + kReachMargin;
+    // Outside the outline: a half width and 2.2 glow sizes past 3 px, the same for every style.
     request.reachOutside = 2.2f * g + 3.0f + hw;
 }
 

@@ -54,12 +54,16 @@ GeometryRequest makeGeometryRequest(const SliceParamValues& values, int32_t view
 // Removes every leading and trailing byte of value 32 or below.
 std::string trimBlanks(const std::string& text);
 
-// The style constants that size what the styles draw around an outline.
+// The style constants that size what the styles draw inside an outline: the deepest light lies at the inset
+// plus the terms below, and the glow carries on past it for as long as it stays above the darkest level an
+// output byte shows. The reach outside the outline is the same for every style.
 struct StyleReachFactors {
-    float period = 0.0f;    // pattern period in units of "Size"; 0 = derived from "Effect Height" and "Size"
-    float perSize = 0.0f;   // inside reach per "Size" unit
-    float perEffect = 0.0f; // inside reach per px of effect reach
-    float perCorner = 0.0f; // inside reach per "Corner Size" px
+    float period = 0.0f; // pattern period in units of "Size"; 0 = derived from "Effect Height" and "Size"
+    float insideHalfWidths = 0.0f; // depth of the deepest light past the inset, in tube half widths
+    float perSize = 0.0f;          // ... per "Size" unit
+    float perEffect = 0.0f;        // ... per px of effect reach
+    float perCorner = 0.0f;        // ... per "Corner Size" px
+    float glowPeak = 1.0f;         // the largest sum of glow weights a pixel gathers from the style's shapes
 };
 
 // The shape and output parameters that decide the period and the reaches.
@@ -74,6 +78,7 @@ struct StyleShapeValues {
     float audioReact = 0.0f;
     float glow = 1.0f;
     float glowSize = 10.0f;
+    float brightness = 1.0f;
     float joinBorders = 0.0f;
     float cornerRadius = 0.0f;
 };

@@ -1,22 +1,21 @@
 // The constants of the 28 frame styles, read on the CPU side by the frame pass and the parameter table.
 #pragma once
 
+#include "geometry/GeometryRequest.h"
+
 #include <cstdint>
 #include <string>
 
 namespace fx {
 
 struct StyleInfo {
-    const char* name;     // display name, an element of the "Style" option
-    uint32_t slots[3];    // style colours, 0xRRGGBB
-    int32_t gradientKind; // 0 none, 1 hue rainbow, 2 three-slot gradient
-    float periodFactor;   // pattern period in units of "Size"; 0: derived from the effect height
-    float sizeReach;      // how far inside the outline the frame reaches, per "Size"
-    float effectReach;    // ... per unit of effect reach
-    float cornerReach;    // ... per "Corner Size"
-    int32_t markKind;     // default centre mark: 0 none, 1 ring
-    float fillCost;       // relative fragment cost, for the heavy-load guard: drawn by the program of every style
-    float ownFillCost;    // ... drawn by the style's own program, on the same scale (bench: BM_FramePassParts)
+    const char* name;        // display name, an element of the "Style" option
+    uint32_t slots[3];       // style colours, 0xRRGGBB
+    int32_t gradientKind;    // 0 none, 1 hue rainbow, 2 three-slot gradient
+    StyleReachFactors reach; // the pattern period and the depths between which the style's light lies
+    int32_t markKind;        // default centre mark: 0 none, 1 ring
+    float fillCost; // relative fragment cost, for the heavy-load guard: drawn by the program of every style
+    float ownFillCost; // ... drawn by the style's own program, on the same scale (bench: BM_FramePassParts)
 };
 
 constexpr int kStyleCount = 28;

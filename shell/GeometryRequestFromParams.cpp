@@ -30,6 +30,7 @@ StyleShapeValues styleShapeValues(const ParamStore& params) {
     v.audioReact = params.value(row::AudioReact);
     v.glow = params.value(row::Glow);
     v.glowSize = params.value(row::GlowSize);
+    v.brightness = params.value(row::Brightness);
     v.joinBorders = params.value(row::JoinBorders);
     v.cornerRadius = params.value(row::CornerRadius);
     return v;
@@ -40,8 +41,7 @@ GeometryRequest geometryRequestFromParams(const ParamStore& params, const FrameC
         makeGeometryRequest(sliceParamValues(params), frame.viewport[2], frame.viewport[3]);
     // The style's constants size the band the geometry covers around each outline.
     const StyleInfo& style = kStyles[styleIndexOf(params.value(row::Style))];
-    applyStyleShape(request, {style.periodFactor, style.sizeReach, style.effectReach, style.cornerReach},
-                    styleShapeValues(params));
+    applyStyleShape(request, style.reach, styleShapeValues(params));
     return request;
 }
 

@@ -438,17 +438,27 @@ StyleShapeValues glowOff() {
     return v;
 }
 
-// hw = max(0.6, 0.16 x Size x Thickness); g = Glow Size when Glow is on; E = (0.35 Energy + 0.8) x Effect
-// Height x (0.8 Audio React + 1).
+// hw = max(0.6, 0.16 x Size x Thickness) = 1.6 at the defaults; effect reach = (0.35 Energy + 0.8) x Effect
+// Height x (0.8 Audio React + 1) = 92; the glow's tail = sigma sqrt(2 ln(510 x peak)), sigma = 0.7 Glow Size,
+// peak = Glow x max(0.55 Brightness, 0.5) x the style's glow peak; 2 px of margin inside. Outside: 2.2 Glow
+// Size (0 with the glow off) + 3 + hw.
 const ShapeCase kShapeCases[] = {
-    {"DashedNeonDefaults", {3.2f, 1.5f, 0, 0}, shapeDefaults(), 32.0f, 6.4f + 6 + 15 + 22 + 4, 22 + 3 + 1.6f},
+    // tail = 7 sqrt(2 ln(561)) = 24.906
+    {"DashedNeonDefaults",
+     {3.2f, 3.5f, 0, 0, 0, 2},
+     shapeDefaults(),
+     32.0f,
+     6 + 5.6f + 24.906f + 2,
+     22 + 3 + 1.6f},
+    // tail = 7 sqrt(2 ln(1122)) = 26.234
     {"ElectricPeriodFromEffectHeight",
-     {0, 1.5f, 1.05f, 0},
+     {0, 1.5f, 0, 0.95f, 0, 4},
      shapeDefaults(),
      36.0f,
-     6.4f + 6 + 15 + 1.05f * 1.15f * 80 + 22 + 4,
+     6 + 2.4f + 0.95f * 92 + 26.234f + 2,
      22 + 3 + 1.6f},
-    {"GlowOffThinTube", {4, 3, 0, 0.6f}, glowOff(), 4.0f, 2.4f + 6 + 3 + 36 + 4, 3 + 0.6f},
+    // No glow: the light ends at its shapes.
+    {"GlowOffThinTube", {4, 3, 1.3f, 0, 0.6f, 2}, glowOff(), 4.0f, 6 + 1.8f + 1.3f + 36 + 2, 3 + 0.6f},
 };
 
 class Shape : public ::testing::TestWithParam<ShapeCase> {};
@@ -459,12 +469,45 @@ TEST_P(Shape, PeriodAndReaches) {
     applyStyleShape(r, c.factors, c.values);
     EXPECT_NEAR(r.period, c.period, 1e-4);
     EXPECT_NEAR(r.reachInside, c.reachInside, 1e-3);
-    EXPECT_NEAR(r.reachOutside, c.reachOutside, 1e-4);
+    EXPECT_NEAR(r.reachOutside, c.reachOutside, 1e-3);
     EXPECT_EQ(r.countMode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Request, Shape, ::testing::ValuesIn(kShapeCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Turning the glow, its size or the brightness up never shrinks the reaches, and the inside reach grows with
+// each: the quads must keep covering the glow's fainter tail, or it would end in a hard edge.
+TEST(Request, ReachesGrowWithGlowAndBrightness) {
+    struct Knob {
+        const char* name;
+        float StyleShapeValues::*field;
+        float from, to;
+    };
+    const Knob knobs[] = {{"Glow", &StyleShapeValues::glow, 0.0f, 3.0f},
+                          {"Glow Size", &StyleShapeValues::glowSize, 0.0f, 120.0f},
+                          {"Brightness", &StyleShapeValues::brightness, 0.0f, 3.0f},
+                          {"Audio React", &StyleShapeValues::audioReact, 0.0f, 2.0f}};
+    const StyleReachFactors factors = {3.2f, 3.5f, 0, 0, 0, 2};
+    for (const Knob& k : knobs) {
+        StyleShapeValues v;
+        GeometryRequest last;
+        applyStyleShape(last, factors, v);
+        float grew = 0.0f;
+        for (int i = 0; i <= 60; ++i) {
+            v.*k.field = k.from + (k.to - k.from) * float(i) / 60.0f;
+            GeometryRequest r;
+            applyStyleShape(r, factors, v);
+            if (i > 0) {
+                EXPECT_GE(r.reachInside, last.reachInside) << k.name << " at " << v.*k.field;
+                EXPECT_GE(r.reachOutside, last.reachOutside) << k.name << " at " << v.*k.field;
+                grew += r.reachInside - last.reachInside;
+            }
+            last = r;
+        }
+        EXPECT_GT(grew, 0.0f) << k.name;
+    }
+}
 
 TEST(Request, JoinAndRadiusFromShapeValues) {
     StyleShapeValues v;

@@ -88,7 +88,7 @@ protected:
         shape.cornerSize = cornerSize;
         shape.effectHeight = effectHeight;
         shape.glowSize = glowSize;
-        applyStyleShape(r, {info.periodFactor, info.sizeReach, info.effectReach, info.cornerReach}, shape);
+        applyStyleShape(r, info.reach, shape);
         geo.refresh(r, set);
         EXPECT_FALSE(geo.tables().units().primitives.empty());
 

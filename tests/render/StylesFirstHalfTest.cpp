@@ -208,8 +208,7 @@ protected:
         shape.glow = look.glow;
         shape.glowSize = look.glowSize;
         shape.cornerRadius = look.cornerRadius;
-        applyStyleShape(r, {style.periodFactor, style.sizeReach, style.effectReach, style.cornerReach},
-                        shape);
+        applyStyleShape(r, style.reach, shape);
         geo.refresh(r, set);
         EXPECT_FALSE(geo.tables().units().primitives.empty());
         reach = r.reachInside;

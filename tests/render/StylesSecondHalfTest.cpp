@@ -1355,7 +1355,7 @@ TEST_F(SecondHalfStyles, NoTwoStylesDrawTheSamePicture) {
         std::vector<Pixels> pictures;
         for (int style : styles) {
             const StyleInfo& row = kStyles[style];
-            scene(std::max(2.0f, row.periodFactor > 0 ? row.periodFactor * 10.0f : 36.0f), radius,
+            scene(std::max(2.0f, row.reach.period > 0 ? row.reach.period * 10.0f : 36.0f), radius,
                   radius > 0 ? ell : std::vector<std::array<float, 2>>{});
             FrameUniforms u = look(style);
             u.style[2] = float(row.gradientKind);

@@ -154,7 +154,7 @@ TEST_P(RequestFields, EveryRowReachesItsField) {
 
     const StyleInfo& info = kStyles[style];
     GeometryRequest expected = makeGeometryRequest(slices, 1280, 720);
-    applyStyleShape(expected, {info.periodFactor, info.sizeReach, info.effectReach, info.cornerReach}, shape);
+    applyStyleShape(expected, info.reach, shape);
     const GeometryRequest r = geometryRequestFromParams(params, frameOf(1280, 720));
     EXPECT_EQ(r.source, 2);
     EXPECT_EQ(r.screen, 5);
