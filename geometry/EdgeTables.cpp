@@ -196,15 +196,15 @@ void writeInstance(const OutlinePrimitive& p, int32_t index, const LocalBox& box
 // neighbour that turns back leaves pixels beyond the bisector to this primitive: those ends keep their box.
 std::pair<float, float> joinCut(const OutlinePrimitive& p, const OutlinePrimitive& across, float tan, float extent,
                                 const LocalBox& box) {
-    // Both corners of the end on the bisector, moved out by the pad: on the mitre's side that reaches a little
-    // past the box, whose mitre is padded along the side only.
-    const float outer = kQuadPad - box.vmin * tan;
-    const float inner = kQuadPad - box.vmax * tan;
     // Past the mitre limit the box stops short of the mitre's tip, and its bisector runs far out: a spike.
     // Such a tip keeps its box.
     if (p.isArc || across.isArc || std::fabs(tan) > kMaxMitre) {
         return {extent, extent};
     }
+    // Both corners of the end on the bisector, moved out by the pad: on the mitre's side that reaches a little
+    // past the box, whose mitre is padded along the side only.
+    const float outer = kQuadPad - box.vmin * tan;
+    const float inner = kQuadPad - box.vmax * tan;
     // The cut-off part lies within the corners of the end's old and new edges: its farthest point from the
     // vertex is one of them.
     float far = 0.0f;
