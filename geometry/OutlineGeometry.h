@@ -31,6 +31,14 @@ std::string outlineKey(const GeometryRequest& request, int32_t setVersion);
 std::string reachKey(float reachIn, float reachOut);
 std::string patternKey(float period, int32_t countMode);
 
+// What the tables hold that the outline query has branches for; a frame program built for a set of them
+// leaves the branches of the others out.
+enum QueryFeature : unsigned {
+    kQueryArcs = 1u,    // corner arcs
+    kQueryCrowded = 2u, // units with a cell grid
+};
+constexpr unsigned kQueryAll = kQueryArcs | kQueryCrowded;
+
 // Box instance records (centre, axis, half size, box index, unit index) for the centre marks.
 std::vector<float> boxInstances(const std::vector<OutlineBox>& boxes, const std::vector<int32_t>& boxUnit);
 
@@ -70,6 +78,10 @@ public:
     const EdgeTexture& edgeTexels() const { return *texture_; }
     const std::vector<float>& boxInstanceData() const { return outlines_->boxInstances; }
     double quadArea() const { return edges_->quadArea; }
+    // The QueryFeature bits these tables hold.
+    unsigned queryFeatures() const {
+        return (units().anyArc ? kQueryArcs : 0u) | (edges_->gridUnits > 0 ? kQueryCrowded : 0u);
+    }
     int32_t viewWidth() const { return viewWidth_; }
     int32_t viewHeight() const { return viewHeight_; }
     const std::string& key(int stage) const { return keys_[stage]; }

@@ -500,6 +500,8 @@ UnitTables buildUnits(const GeometryRequest& request, const std::vector<Outline>
     for (size_t u = 0; u < t.units.size(); ++u) {
         t.unitTable[4 * u] = 1.0f;
     }
+    t.anyArc = std::any_of(t.primitives.begin(), t.primitives.end(),
+                           [](const OutlinePrimitive& p) { return p.isArc != 0; });
     return t;
 }
 

@@ -79,6 +79,7 @@ struct UnitTables {
     std::vector<OutlineUnit> unitRecords;      // one per unit
     std::vector<int32_t> boxUnit;              // unit of every outline box
     std::vector<float> unitTable;              // 1024 texels of (level, 0, 0, 0)
+    bool anyArc = false;                       // some primitive is a corner arc
 };
 
 // Exact distance from c to the chord from a to a + ab; l2 = max(|ab|^2, 1e-8). Straight sections are measured

@@ -8,9 +8,16 @@ namespace fx {
 
 namespace {
 
-// The lines put before a style's own program: the style as a constant.
-std::string styleDefines(int style) {
-    return style < 0 ? std::string() : "#define FX_STYLE " + std::to_string(style) + "\n";
+// The lines put before a frame program: the style as a constant, and the query features left out.
+std::string frameDefines(int style, unsigned features) {
+    std::string defines = style < 0 ? std::string() : "#define FX_STYLE " + std::to_string(style) + "\n";
+    if ((features & kQueryArcs) == 0) {
+        defines += "#define FX_NO_ARCS\n";
+    }
+    if ((features & kQueryCrowded) == 0) {
+        defines += "#define FX_NO_CROWDED\n";
+    }
+    return defines;
 }
 
 bool validStyle(int style) {
@@ -19,9 +26,10 @@ bool validStyle(int style) {
 
 } // namespace
 
-bool buildFrameProgram(GlProgram& program, std::string* log, int style) {
+bool buildFrameProgram(GlProgram& program, std::string* log, int style, unsigned features) {
     return program.link(shaders::program::frameVertex,
-                        fragmentSource(shaders::program::frameFragmentBody, styleDefines(style)).c_str(), log);
+                        fragmentSource(shaders::program::frameFragmentBody, frameDefines(style, features)).c_str(),
+                        log);
 }
 
 bool FramePrograms::build(std::string* log) {
@@ -29,36 +37,58 @@ bool FramePrograms::build(std::string* log) {
     return buildFrameProgram(general_, log);
 }
 
-GlProgram& FramePrograms::forStyle(int style, bool wait) {
-    if (!validStyle(style) || failed_[size_t(style)] || !general_.built()) {
+GlProgram& FramePrograms::forStyle(int style, unsigned features, bool wait) {
+    if (!validStyle(style) || !general_.built()) {
         return general_;
     }
-    GlProgram& own = own_[size_t(style)];
+    features &= kQueryAll;
+    const size_t first = size_t(style) * kFeatureSets;
+    const size_t index = first + features;
+    GlProgram& own = own_[index];
     if (own.built()) {
         return own;
     }
-    askedFrames_ = style == askedStyle_ ? askedFrames_ + 1 : 1;
-    askedStyle_ = style;
+    // Meanwhile: a built program of the style for more features, the fewest extra first.
+    GlProgram* fallback = &general_;
+    for (unsigned more = kQueryAll; more != features; more = (more - 1) & kQueryAll) {
+        if ((more & features) == features && own_[first + more].built()) {
+            fallback = &own_[first + more];
+        }
+    }
+    if (failed_[index]) {
+        return *fallback;
+    }
+    askedFrames_ = int(index) == asked_ ? askedFrames_ + 1 : 1;
+    asked_ = int(index);
     std::string log; // the program of every style, built with the same text, reported its messages at start
     if (!own.linkPending()) {
         if (!wait && !background_ && askedFrames_ < kSteadyFrames) {
-            return general_;
+            return *fallback;
         }
-        const std::string fragment = fragmentSource(shaders::program::frameFragmentBody, styleDefines(style));
+        const std::string fragment =
+            fragmentSource(shaders::program::frameFragmentBody, frameDefines(style, features));
         if (!own.beginLink(shaders::program::frameVertex, fragment.c_str())) {
-            failed_[size_t(style)] = true;
-            return general_;
+            failed_[index] = true;
+            return *fallback;
         }
     }
     if (!own.linkFinished(background_ && !wait, &log)) {
-        return general_;
+        return *fallback;
     }
-    failed_[size_t(style)] = !own.built();
-    return own.built() ? own : general_;
+    failed_[index] = !own.built();
+    return own.built() ? own : *fallback;
 }
 
 bool FramePrograms::ownBuilt(int style) const {
-    return validStyle(style) && own_[size_t(style)].built();
+    if (!validStyle(style)) {
+        return false;
+    }
+    for (int f = 0; f < kFeatureSets; ++f) {
+        if (own_[size_t(style) * kFeatureSets + size_t(f)].built()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void FramePrograms::release() {
@@ -67,7 +97,7 @@ void FramePrograms::release() {
         own.release();
     }
     failed_.fill(false);
-    askedStyle_ = -1;
+    asked_ = -1;
     askedFrames_ = 0;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "geometry/OutlineGeometry.h"
 #include "render/FrameUniforms.h"
 #include "render/GlProgram.h"
 #include "render/StyleTable.h"
@@ -15,8 +16,10 @@ class OutlineGeometryGl;
 // Builds the frame program: the outline vertex shader; the outline query, the frame framework and the
 // style bodies as fragment body. With a style (0 to kStyleCount - 1), the program draws that style only:
 // the other styles' branches are compiled away, which makes every fragment several times cheaper. Without
-// one (-1), "uStyle" picks the style. False, with the driver's messages in `log`, when it does not link.
-bool buildFrameProgram(GlProgram& program, std::string* log, int style = -1);
+// one (-1), "uStyle" picks the style. `features` (QueryFeature bits) are what the tables drawn with it may
+// hold; the branches of the others are left out, which makes every fragment cheaper again. False, with the
+// driver's messages in `log`, when it does not link.
+bool buildFrameProgram(GlProgram& program, std::string* log, int style = -1, unsigned features = kQueryAll);
 
 // The frame programs of one context: the program of every style, built at start, and each style's own
 // program, built when the style is drawn. GL objects live from build to release (render thread, context
@@ -30,26 +33,31 @@ public:
     // Builds the program of every style, waiting for it. False with the driver's messages in `log`.
     bool build(std::string* log);
 
-    // The program to draw `style` with in this frame: the style's own once it is built, else the program of
-    // every style, which draws the same picture more slowly. Starts the style's own build: at once when
-    // the driver builds in the background (later frames look whether it is done, without waiting);
-    // otherwise once the style has been asked for kSteadyFrames frames in a row, so that a user running
-    // through the styles holds no frame, and a style kept holds one frame once (as long as the start
-    // does). With `wait` (a host that renders offline) the style's own program is built at once and
-    // waited for. A style whose own program fails to build keeps the program of every style.
-    GlProgram& forStyle(int style, bool wait);
+    // The program to draw `style` with in this frame, over tables that hold the QueryFeature bits
+    // `features`: the style's own for those features once it is built, else the style's own for more
+    // features, else the program of every style; each draws the same picture, the first fastest. Starts the
+    // build of the style's own for those features: at once when the driver builds in the background (later
+    // frames look whether it is done, without waiting); otherwise once it has been asked for kSteadyFrames
+    // frames in a row, so that a user running through the styles holds no frame, and a style kept holds one
+    // frame once (as long as the start does). With `wait` (a host that renders offline) it is built at once
+    // and waited for. A program that fails to build is not tried again.
+    GlProgram& forStyle(int style, unsigned features, bool wait);
 
     GlProgram& everyStyle() { return general_; }
+    // True when a program of the style's own, for any features, is built.
     bool ownBuilt(int style) const;
 
     void release();
 
 private:
+    static constexpr int kFeatureSets = int(kQueryAll) + 1;
+
     GlProgram general_;
-    std::array<GlProgram, kStyleCount> own_;
-    std::array<bool, kStyleCount> failed_{};
+    // The style's own programs, kFeatureSets per style: feature set f of style s at s * kFeatureSets + f.
+    std::array<GlProgram, kStyleCount * kFeatureSets> own_;
+    std::array<bool, kStyleCount * kFeatureSets> failed_{};
     bool background_ = false; // the driver compiles in the background
-    int askedStyle_ = -1;     // the style of the frames in a row so far
+    int asked_ = -1;          // the program of the frames in a row so far
     int askedFrames_ = 0;
 };
 

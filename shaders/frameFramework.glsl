@@ -260,10 +260,12 @@ int nearbyShapes(FxEdge e, float depth, float phase, int third, out vec2 q[kNear
                  out float id[kNearbyShapes], out float pp[kNearbyShapes]) {
     int n = 0;
     bool use3 = e.has3 && (third == kThirdAny || (third == kThirdNear && e.near3));
-    for (int s2 = 0; s2 < 3; ++s2) {
-        if ((s2 == 1 && (!e.has2 || (use3 && e.swap2))) || (s2 == 2 && !use3)) {
-            continue;
-        }
+    bool use2 = e.has2 && !(use3 && e.swap2);
+    // Only the sides the pixel has are passes of the loop: a software rasteriser runs every pass of a loop
+    // with a fixed count for every fragment, but stops a loop once no fragment needs a further pass.
+    int sides = 1 + int(use2) + int(use3);
+    for (int k = 0; k < sides; ++k) {
+        int s2 = k == 0 ? 0 : (k == 1 && use2 ? 1 : 2);
         vec4 kp;
         vec3 kc;
         vec2 rng;

@@ -23,6 +23,19 @@ uniform int uJoin;        // join style at outside corners: 0 = mitre
 uniform vec2 uFragOrg;    // window position of the viewport origin
 uniform vec2 uFragScale;  // render px per window px
 
+// A program built for tables without corner arcs (FX_NO_ARCS) or without crowded units (FX_NO_CROWDED)
+// leaves their branches out: a software rasteriser runs both sides of every if for every fragment.
+#ifdef FX_NO_ARCS
+const bool kArcs = false;
+#else
+const bool kArcs = true;
+#endif
+#ifdef FX_NO_CROWDED
+const bool kCrowded = false;
+#else
+const bool kCrowded = true;
+#endif
+
 // A mitred corner reaches at most this many times the depth from its vertex (1 / cos(turn / 2)), like a
 // stroke's miter limit; kMitreLimitTan is tan(turn / 2) at that limit.
 const float kMitreLimit = 4.0;
@@ -192,7 +205,7 @@ float fxBandGlow(FxEdge e, float lo, float hi, float sigma) {
 // This pixel in px (x along the side, y towards the inside) seen from the point of the line at `depth` that
 // lies dk periods back along the side. Exact on straight sides and on corner arcs.
 vec2 fxLocal(vec4 kp, vec3 kc, float d, float depth, float dk) {
-    if (kc.z != 0.0) {
+    if (kArcs && kc.z != 0.0) {
         float sweep = abs(kc.z);
         float sg = sign(kc.z);
         float r = kp.w / sweep;
@@ -283,7 +296,7 @@ float fxCellId(vec4 kp, vec3 kc, vec2 rng, float depth, float phase) {
 // to that vertex, the same for both sides that share it.
 float fxD2(vec2 p, vec4 o, vec4 oc) {
     precise float r;
-    if (oc.z > 0.0) {
+    if (kArcs && oc.z > 0.0) {
         precise vec2 v = p - oc.xy;
         precise vec2 va = o.xy - oc.xy;
         precise vec2 vb = o.zw - oc.xy;
@@ -323,7 +336,7 @@ float fxD2(vec2 p, vec4 o, vec4 oc) {
 // data oc; the same for whoever asks.
 float fxLine(vec2 p, vec4 o, vec4 oc) {
     precise float r;
-    if (oc.z > 0.0) {
+    if (kArcs && oc.z > 0.0) {
         precise vec2 v = p - oc.xy;
         r = abs(length(v) - oc.z);
         return r;
@@ -359,7 +372,7 @@ bool fxBeats(vec2 p, int me, float dme, int j, float d2, vec4 o, vec4 oc) {
 //   the nearest neighbour that is not a ring neighbour is that far, and the pixel fetches nothing.
 bool fxOwns(vec2 p, int me, float dme, int next, int prev, out vec2 ring) {
     vec4 g0 = vGrid[0];
-    bool crowded = g0.z > 0.0;
+    bool crowded = kCrowded && g0.z > 0.0;
     precise float dNext = fxD2(p, vRing[0], vRing[1]);
     precise float dPrev = fxD2(p, vRing[2], vRing[3]);
     ring = vec2(dNext, dPrev);
@@ -794,7 +807,7 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
     vec2 V = atEnd ? m.b : m.a;
     float dl = own.d;
     e.d = dl;
-    if ((m.flags & (atEnd ? kFlagEndArc : kFlagStartArc)) != 0) {
+    if (kArcs && (m.flags & (atEnd ? kFlagEndArc : kFlagStartArc)) != 0) {
         // A corner arc continues the side: past the end the depth is taken from the end point.
         if (beyond) {
             own.d = (dl >= 0.0 ? 1.0 : -1.0) * length(p - V);
@@ -911,7 +924,7 @@ bool fxEdge(out FxEdge e) {
     e.fCorner = ivec2(-1);
     e.fLine = ivec2(-1);
     e.jd = 0.0;
-    bool arc = m.radius > 0.0;
+    bool arc = kArcs && m.radius > 0.0;
     if (arc) {
         fxOnArc(e, m, p);
     } else {

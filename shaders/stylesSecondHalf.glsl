@@ -51,10 +51,8 @@ void styleLedSegments(FxEdge e) {
     float bw = 2.2 * hw;
     float tq = floor(4.0 * t);
     bool nearCorner = e.has2 && e.jd <= Db + bw + 3.0 * SIG + 4.0 * u;
-    for (int s2 = 0; s2 < 2; ++s2) {
-        if (s2 == 1 && !nearCorner) {
-            break;
-        }
+    int sides = nearCorner ? 2 : 1; // a loop, not an if: see nearbyShapes
+    for (int s2 = 0; s2 < sides; ++s2) {
         vec4 kp;
         vec3 kc;
         vec2 rng;

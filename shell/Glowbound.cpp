@@ -69,7 +69,8 @@ void Glowbound::OnRender(const fx::FrameContext& frame) {
     const fx::ColorSlots slots = fx::colorSlotsOf(style, values.colorMode, params.colorRgba(row::ColorA),
                                                   params.colorRgba(row::ColorB));
     fx::holdSpectrum(animation, frame);
-    fx::GlProgram& program = framePrograms.forStyle(styleIndex, offlineHost.load(std::memory_order_relaxed));
+    fx::GlProgram& program = framePrograms.forStyle(styleIndex, geometry.tables().queryFeatures(),
+                                                    offlineHost.load(std::memory_order_relaxed));
     const bool ownProgram = &program != &framePrograms.everyStyle();
     const fx::LayerScale layer = beginFrameLayer(frame, ownProgram ? style.ownFillCost : style.fillCost);
     fx::enablePremultipliedBlending();

@@ -91,9 +91,10 @@ protected:
         FrameTest::TearDown();
     }
 
-    void refresh(std::vector<Slice> slices, int w, int h) {
+    void refresh(std::vector<Slice> slices, int w, int h, float cornerRadius = 0.0f) {
         GeometryRequest r = test::viewRequest(w, h);
         r.period = 32.0f;
+        r.cornerRadius = cornerRadius;
         geo.refresh(r, test::setOf(std::move(slices), ++version));
     }
 
@@ -292,29 +293,76 @@ TEST_F(FramePasses, ReducedLayerIsKeptFor120FullSizeFrames) {
     EXPECT_FALSE(layer.begin(chooseLayerScale(1.0e6, 200, 100))) << "a light frame makes no layer";
 }
 
-// A style's own program draws what the program of every style draws: a rectangle, a hand-drawn blob and a
-// small square, in every style.
+// Pixels lit in `a`, and the largest difference of a channel between `a` and `b`.
+std::pair<int, int> litAndLargestDifference(const Pixels& a, const Pixels& b) {
+    int lit = 0;
+    int largest = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) {
+        lit += (i % 4 == 3 && a.rgba[i] > 0) ? 1 : 0;
+        largest = std::max(largest, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    }
+    return {lit, largest};
+}
+
+// A style's own program, built for what the tables drawn hold, draws what the program of every style draws:
+// a rectangle, a hand-drawn blob (whose many short sections are crowded enough for a cell grid) and a small
+// square, in every style.
 TEST_F(FramePasses, EachStylesOwnProgramDrawsTheSamePicture) {
     constexpr int w = 256, h = 160;
     refresh({rectSlice(12, 12, 120, 148, h),
              test::sliceFromPoints(test::circlePoints(185.0f, 80.0f, 55.0f, 60, 1.5f), h, "blob", true),
              rectSlice(70, 60, 100, 90, h)},
             w, h);
+    const unsigned features = geo.tables().queryFeatures();
+    ASSERT_EQ(features, unsigned(kQueryCrowded));
     for (int style = 0; style < kStyleCount; ++style) {
         GlProgram own;
         std::string log;
-        ASSERT_TRUE(buildFrameProgram(own, &log, style)) << log;
+        ASSERT_TRUE(buildFrameProgram(own, &log, style, features)) << log;
         const Pixels general = drawFrameWith(frame, geo, full, style, w, h);
         const Pixels mine = drawFrameWith(own, geo, full, style, w, h);
         own.release();
-        int lit = 0;
-        int largest = 0;
-        for (size_t i = 0; i < general.rgba.size(); ++i) {
-            lit += (i % 4 == 3 && general.rgba[i] > 0) ? 1 : 0;
-            largest = std::max(largest, std::abs(int(general.rgba[i]) - int(mine.rgba[i])));
-        }
+        const auto [lit, largest] = litAndLargestDifference(general, mine);
         EXPECT_GT(lit, 2000) << kStyles[style].name;
         EXPECT_LE(largest, 1) << kStyles[style].name;
+    }
+}
+
+// A program built without the branches of corner arcs or of crowded units draws tables that hold neither
+// as the program with every branch does, in every style: two rectangles with sharp corners (neither), with
+// rounded corners (arcs only), and beside a hand-drawn blob (a crowded unit only).
+TEST_F(FramePasses, ProgramsForFewerFeaturesDrawTheSamePicture) {
+    constexpr int w = 256, h = 160;
+    struct Scene {
+        const char* name;
+        float cornerRadius;
+        bool blob;
+        unsigned features; // what its tables hold
+    };
+    const Scene scenes[] = {
+        {"sharp", 0.0f, false, 0u},
+        {"rounded", 10.0f, false, kQueryArcs},
+        {"hand-drawn", 0.0f, true, kQueryCrowded},
+    };
+    for (const Scene& scene : scenes) {
+        std::vector<Slice> slices{rectSlice(12, 12, 120, 148, h), rectSlice(70, 60, 100, 90, h)};
+        if (scene.blob) {
+            slices.push_back(test::sliceFromPoints(test::circlePoints(185.0f, 80.0f, 55.0f, 60, 1.5f), h, "blob",
+                                                   true));
+        }
+        refresh(std::move(slices), w, h, scene.cornerRadius);
+        ASSERT_EQ(geo.tables().queryFeatures(), scene.features) << scene.name;
+        GlProgram fewer;
+        std::string log;
+        ASSERT_TRUE(buildFrameProgram(fewer, &log, -1, scene.features)) << log;
+        for (int style = 0; style < kStyleCount; ++style) {
+            const Pixels every = drawFrameWith(frame, geo, full, style, w, h);
+            const Pixels mine = drawFrameWith(fewer, geo, full, style, w, h);
+            const auto [lit, largest] = litAndLargestDifference(every, mine);
+            EXPECT_GT(lit, 1000) << scene.name << ", " << kStyles[style].name;
+            EXPECT_EQ(largest, 0) << scene.name << ", " << kStyles[style].name;
+        }
+        fewer.release();
     }
 }
 
@@ -325,14 +373,14 @@ TEST_F(FramePasses, AStylesOwnProgramIsBuiltWithoutHoldingFrames) {
     std::string log;
     ASSERT_TRUE(programs.build(&log)) << log;
     const bool background = parallelShaderCompile();
-    GlProgram* drawn = &programs.forStyle(8, false);
+    GlProgram* drawn = &programs.forStyle(8, kQueryAll, false);
     if (!background) {
         EXPECT_EQ(drawn, &programs.everyStyle()) << "the first frame of a style builds nothing";
     }
     for (int frameNo = 1; frameNo < 2000 && drawn == &programs.everyStyle(); ++frameNo) {
         EXPECT_TRUE(background || frameNo < FramePrograms::kSteadyFrames) << "built once the style is kept";
         std::this_thread::sleep_for(std::chrono::milliseconds(background ? 5 : 0));
-        drawn = &programs.forStyle(8, false);
+        drawn = &programs.forStyle(8, kQueryAll, false);
     }
     EXPECT_TRUE(programs.ownBuilt(8));
     EXPECT_TRUE(drawn->built());
@@ -340,13 +388,21 @@ TEST_F(FramePasses, AStylesOwnProgramIsBuiltWithoutHoldingFrames) {
 
     // Styles run through one frame each build nothing without a background compiler.
     for (int style = 0; style < 4 && !background; ++style) {
-        EXPECT_EQ(&programs.forStyle(style, false), &programs.everyStyle());
+        EXPECT_EQ(&programs.forStyle(style, kQueryAll, false), &programs.everyStyle());
         EXPECT_FALSE(programs.ownBuilt(style));
     }
-    GlProgram& offline = programs.forStyle(20, true);
+    GlProgram& offline = programs.forStyle(20, kQueryAll, true);
     EXPECT_TRUE(programs.ownBuilt(20));
-    EXPECT_EQ(&offline, &programs.forStyle(20, false));
-    EXPECT_EQ(&programs.forStyle(-3, true), &programs.everyStyle()) << "no style of its own";
+    EXPECT_EQ(&offline, &programs.forStyle(20, kQueryAll, false));
+    // Tables that hold fewer features are drawn with the style's program for more until their own is built.
+    if (!background) {
+        EXPECT_EQ(&programs.forStyle(20, kQueryArcs, false), &offline);
+    }
+    GlProgram& fewer = programs.forStyle(20, kQueryArcs, true);
+    EXPECT_TRUE(fewer.built());
+    EXPECT_NE(&fewer, &offline);
+    EXPECT_EQ(&programs.forStyle(20, kQueryArcs, false), &fewer);
+    EXPECT_EQ(&programs.forStyle(-3, kQueryAll, true), &programs.everyStyle()) << "no style of its own";
     programs.release();
     EXPECT_FALSE(programs.ownBuilt(20));
 }
