@@ -17,6 +17,8 @@
 #include "slices/PresetReader.h"
 #include "tests/geometry/GeometryFixtures.h"
 
+#include "GlowboundVersion.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,6 +65,9 @@ struct Rig {
         ok = input.create(image) && output.create(kWidth, kHeight);
         instance = plugin.instantiate(kWidth, kHeight);
         ok = ok && instance != nullptr;
+        // As the offline renderer: every frame waits for its geometry and for the style's own program, so
+        // the frames timed are drawn with what a live host draws with once both are ready.
+        ok = ok && plugin.setHostInfo(instance, fx::kOfflineHostName, fx::kVersionText);
     }
     void set(const char* name, float v) { plugin.setFloat(instance, index.at(name), v); }
     void frame() {

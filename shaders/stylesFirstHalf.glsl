@@ -25,13 +25,23 @@ void styleElectricity(FxEdge e) {
     float te = t * (0.7 + 0.5 * E);
     line(e, base, 0.7 * hw, c1, 1.0);
     float gr = hw + 3.5 * SIG; // beyond it a glow is below 1/400
+    // The bolts whose band the pixel is near, in order; a loop over only those stops once no fragment needs
+    // a further bolt (see nearbyShapes).
+    int nearBolt[3];
+    int bolts = 0;
     for (int i = 0; i < 3; ++i) {
         float fi = float(i);
         float am = Hb * amp * (1.0 + 0.5 * fi);
         float bb = base + Hb * (0.05 + 0.07 * fi);
-        if (abs(e.d - bb) - 1.3 * am > gr) {
-            continue; // too far from the band the bolt stays in
+        if (abs(e.d - bb) - 1.3 * am <= gr) {
+            nearBolt[bolts] = i;
+            ++bolts;
         }
+    }
+    for (int k = 0; k < bolts; ++k) {
+        float fi = float(nearBolt[k]);
+        float am = Hb * amp * (1.0 + 0.5 * fi);
+        float bb = base + Hb * (0.05 + 0.07 * fi);
         float d = boltD(e, bb, am, te, fi + 1.0 + sf, fr + 4.0 * fi, bb + 2.0 * am + 3.0 * SIG);
         d = max(d, depthGap(e, bb - 1.3 * am, bb + 1.3 * am));
         neon(d, hw * (0.5 - 0.1 * fi), mix(c0, c1, 0.3 * fi), 0.55);
