@@ -10,7 +10,7 @@ bool operator==(const GeometryRequest& a, const GeometryRequest& b) {
     return a.source == b.source && a.screen == b.screen && a.sliceFrom == b.sliceFrom &&
            a.sliceTo == b.sliceTo && a.gridColumns == b.gridColumns && a.gridRows == b.gridRows &&
            a.gridGap == b.gridGap && a.joinMode == b.joinMode && a.cornerRadius == b.cornerRadius &&
-           a.period == b.period && a.countMode == b.countMode && a.reachInside == b.reachInside &&
+           a.period == b.period && a.reachInside == b.reachInside &&
            a.reachOutside == b.reachOutside && a.viewWidth == b.viewWidth && a.viewHeight == b.viewHeight &&
            a.nameFilter == b.nameFilter;
 }
@@ -73,7 +73,6 @@ void applyStyleShape(GeometryRequest& request, const StyleReachFactors& factors,
     float p =
         factors.period > 0.0f ? factors.period * v.size : std::max(0.45f * v.effectHeight, 3.0f * v.size);
     request.period = std::max(2.0f, v.detail * p);
-    request.countMode = 0;
     const float hw = std::max(0.6f, 0.16f * v.size * v.thickness);
     const float g = v.glow > 0.001f ? v.glowSize : 0.0f;
     const float effect = (0.35f * v.energy + 0.8f) * v.effectHeight * (0.8f * v.audioReact + 1.0f);

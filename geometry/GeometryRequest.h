@@ -21,7 +21,6 @@ struct GeometryRequest {
     int32_t joinMode = 0; // 0 = one unit per outline, 2 = touching outlines merge
     float cornerRadius = 0.0f;
     float period = 10.0f;  // pattern period, px
-    int32_t countMode = 0; // 0 = whole periods per side
     float reachInside = 0.0f;
     float reachOutside = 0.0f;
     int32_t viewWidth = 0;
@@ -83,7 +82,7 @@ struct StyleShapeValues {
     float cornerRadius = 0.0f;
 };
 
-// Sets joinMode, cornerRadius, period, countMode and the two reaches as the frame pass does.
+// Sets joinMode, cornerRadius, period and the two reaches as the frame pass does.
 void applyStyleShape(GeometryRequest& request, const StyleReachFactors& factors,
                      const StyleShapeValues& values);
 

@@ -29,7 +29,7 @@ constexpr int kBoxInstanceFloats = 8; // per outline box: iCA, iHI
 // Text keys: a stage reruns when its key changes.
 std::string outlineKey(const GeometryRequest& request, int32_t setVersion);
 std::string reachKey(float reachIn, float reachOut);
-std::string patternKey(float period, int32_t countMode);
+std::string patternKey(float period);
 
 // Box instance records (centre, axis, half size, box index, unit index) for the centre marks.
 std::vector<float> boxInstances(const std::vector<OutlineBox>& boxes, const std::vector<int32_t>& boxUnit);

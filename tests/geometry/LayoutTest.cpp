@@ -470,7 +470,6 @@ TEST_P(Shape, PeriodAndReaches) {
     EXPECT_NEAR(r.period, c.period, 1e-4);
     EXPECT_NEAR(r.reachInside, c.reachInside, 1e-3);
     EXPECT_NEAR(r.reachOutside, c.reachOutside, 1e-3);
-    EXPECT_EQ(r.countMode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Request, Shape, ::testing::ValuesIn(kShapeCases),

@@ -167,7 +167,6 @@ TEST_P(RequestFields, EveryRowReachesItsField) {
     EXPECT_EQ(r.joinMode, 2);
     EXPECT_EQ(r.cornerRadius, 41.0f);
     EXPECT_EQ(r.period, expected.period);
-    EXPECT_EQ(r.countMode, 0);
     EXPECT_EQ(r.reachInside, expected.reachInside);
     EXPECT_EQ(r.reachOutside, expected.reachOutside);
     EXPECT_EQ(r.viewWidth, 1280);
