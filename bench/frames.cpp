@@ -12,7 +12,7 @@
 #include "host/PluginHost.h"
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
-#include "render/StyleTable.h"
+#include "look/StyleTable.h"
 #include "shaders/Embedded.h"
 #include "slices/PresetReader.h"
 #include "tests/geometry/GeometryFixtures.h"

@@ -6,7 +6,7 @@
 
 #include "render/FrameUniforms.h"
 #include "render/GlProgram.h"
-#include "render/StyleTable.h"
+#include "look/StyleTable.h"
 
 namespace fx {
 

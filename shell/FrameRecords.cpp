@@ -2,20 +2,12 @@
 #include "shell/FrameRecords.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "look/FrameSizes.h"
 #include "shell/ParamRows.h"
 
 namespace fx {
 namespace {
-
-// Rounds half away from zero, bounded to a range every option fits in.
-int32_t roundedValue(float v) {
-    if (!(std::fabs(v) < 1e9f)) {
-        return std::isnan(v) ? 0 : (v > 0.0f ? 1000000000 : -1000000000);
-    }
-    return static_cast<int32_t>(std::round(v));
-}
 
 void unpackColor(uint32_t packed, float out[3]) {
     out[0] = float((packed >> 16) & 0xFFu) / 255.0f;
@@ -64,10 +56,10 @@ ColorSlots colorSlotsOf(const StyleInfo& style, int32_t colorMode, const Rgba& c
 FrameValues frameValuesOf(const ParamStore& params, int32_t styleIndex, float reveal) {
     FrameValues v;
     v.styleIndex = styleIndex;
-    v.colorMode = roundedValue(params.value(row::Colors));
-    v.halfWidth = std::max(0.6f, 0.16f * params.value(row::Size) * params.value(row::Thickness));
-    v.glowReach = params.value(row::Glow) > 0.001f ? params.value(row::GlowSize) : 0.0f;
-    v.glowSigma = std::max(0.7f * v.glowReach, 0.5f);
+    v.colorMode = params.option(row::Colors);
+    v.halfWidth = tubeHalfWidth(params.value(row::Size), params.value(row::Thickness));
+    v.glowReach = glowReach(params.value(row::Glow), params.value(row::GlowSize));
+    v.glowSigma = glowSigma(v.glowReach);
     v.reveal = reveal;
     return v;
 }
@@ -75,7 +67,7 @@ FrameValues frameValuesOf(const ParamStore& params, int32_t styleIndex, float re
 ClockParams clockParamsOf(const ParamStore& params) {
     ClockParams c;
     c.speed = params.value(row::Speed);
-    c.bpmSync = params.value(row::BpmSync);
+    c.bpmSync = params.option(row::BpmSync);
     c.animationSpeed = params.value(row::AnimationSpeed);
     c.colorSpeed = params.value(row::ColorSpeed);
     return c;
@@ -99,7 +91,7 @@ FrameUniforms frameUniformsOf(const ParamStore& params, const FrameValues& v, co
     set4(u.effect, params.value(row::EffectHeight) * (1.0f + 0.8f * audioReact * frame.bass),
          params.value(row::Energy), audioReact, frame.audioActive ? 1.0f : 0.0f);
     set4(u.motion, a.marchPhase, a.effectTime, params.value(row::Flicker), a.colorPhase);
-    set4(u.reveal, v.reveal, float(roundedValue(params.value(row::RevealMode))), 0.0f, 0.0f);
+    set4(u.reveal, v.reveal, float(params.option(row::RevealMode)), 0.0f, 0.0f);
     set4(u.audio, frame.bass, frame.mid, frame.high, 0.0f);
     std::copy(std::begin(a.spectrumHold), std::end(a.spectrumHold), u.spectrum);
     for (int i = 0; i < 3; ++i) {
@@ -111,9 +103,8 @@ FrameUniforms frameUniformsOf(const ParamStore& params, const FrameValues& v, co
     return u;
 }
 
-int32_t markKindOf(float centerMark, const StyleInfo& style) {
-    const int32_t option = roundedValue(centerMark);
-    return option == 0 ? style.markKind : option - 1;
+int32_t markKindOf(int32_t centerMark, const StyleInfo& style) {
+    return centerMark == 0 ? style.markKind : centerMark - 1;
 }
 
 MarkUniforms markUniformsOf(const ParamStore& params, const FrameValues& v, const StyleInfo& style, int32_t kind,

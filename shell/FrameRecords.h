@@ -2,7 +2,7 @@
 #pragma once
 
 #include "render/FrameUniforms.h"
-#include "render/StyleTable.h"
+#include "look/StyleTable.h"
 #include "shell/Color.h"
 #include "shell/FrameAnimation.h"
 #include "shell/FrameContext.h"
@@ -24,7 +24,7 @@ ColorSlots colorSlotsOf(const StyleInfo& style, int32_t colorMode, const Rgba& c
 // The frame's values that several records share.
 struct FrameValues {
     int32_t styleIndex = 0;
-    int32_t colorMode = 0;  // "Colors" rounded half away from zero, not clamped
+    int32_t colorMode = 0;  // "Colors", the option's element
     float halfWidth = 0.6f; // tube half width, px
     float glowReach = 0.0f; // "Glow Size" when "Glow" is on, else 0
     float glowSigma = 0.5f;
@@ -43,9 +43,9 @@ float revealOf(const ParamStore& params, const AnimationState& animation);
 FrameUniforms frameUniformsOf(const ParamStore& params, const FrameValues& values, const ColorSlots& slots,
                               const AnimationState& animation, const FrameContext& frame, float aa);
 
-// The centre-mark kind: "Center Mark" minus one (0 none, 1 ring, 2 crosshair, 3 square); its "Style" option
-// takes the style's own kind.
-int32_t markKindOf(float centerMark, const StyleInfo& style);
+// The centre-mark kind for a "Center Mark" element: the element minus one (0 none, 1 ring, 2 crosshair,
+// 3 square); its "Style" element takes the style's own kind.
+int32_t markKindOf(int32_t centerMark, const StyleInfo& style);
 
 // Uniforms of the centre-mark program. Colour mode 0 draws the style's second colour, 1 "Color A", any other
 // "Color B".

@@ -54,7 +54,7 @@ void Glowbound::OnGLDeinit() {
 
 void Glowbound::OnRender(const fx::FrameContext& frame) {
     namespace row = fx::row;
-    const int styleIndex = fx::styleIndexOf(params.value(row::Style));
+    const int styleIndex = params.option(row::Style);
     const fx::StyleInfo& style = fx::kStyles[styleIndex];
 
     refreshGeometry(frame);
@@ -75,7 +75,7 @@ void Glowbound::OnRender(const fx::FrameContext& frame) {
     fx::enablePremultipliedBlending();
     fx::drawFramePass(program, geometry,
                       fx::frameUniformsOf(params, values, slots, animation, frame, layer.aa));
-    const int32_t markKind = fx::markKindOf(params.value(row::CenterMark), style);
+    const int32_t markKind = fx::markKindOf(params.option(row::CenterMark), style);
     if (markKind > 0 && !geometry.tables().layout().boxes.empty()) {
         fx::drawMarksPass(marksProgram, geometry,
                           fx::markUniformsOf(params, values, style, markKind, frame, layer.aa));

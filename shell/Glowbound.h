@@ -7,7 +7,7 @@
 #include "render/FrameUniforms.h"
 #include "render/GlProgram.h"
 #include "render/OutlineGeometryGl.h"
-#include "render/StyleTable.h"
+#include "look/StyleTable.h"
 #include "shell/FrameAnimation.h"
 #include "shell/FxPlugin.h"
 

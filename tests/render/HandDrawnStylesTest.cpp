@@ -19,7 +19,7 @@
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/OutlineGeometryGl.h"
-#include "render/StyleTable.h"
+#include "look/StyleTable.h"
 #include "shell/FrameRecords.h"
 #include "tests/geometry/GeometryFixtures.h"
 #include "tests/render/FrameDrawing.h"

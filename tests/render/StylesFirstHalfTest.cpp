@@ -16,7 +16,7 @@
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/OutlineGeometryGl.h"
-#include "render/StyleTable.h"
+#include "look/StyleTable.h"
 #include "shaders/Embedded.h"
 #include "shell/FrameRecords.h"
 #include "tests/render/FrameDrawing.h"

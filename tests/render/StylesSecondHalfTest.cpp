@@ -24,7 +24,7 @@
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/OutlineGeometryGl.h"
-#include "render/StyleTable.h"
+#include "look/StyleTable.h"
 #include "shaders/Embedded.h"
 #include "shell/Glowbound.h"
 #include "tests/render/FrameDrawing.h"

@@ -1,7 +1,7 @@
 // The style constant table.
-#include "render/StyleTable.h"
+#include "look/StyleTable.h"
 
-#include <cmath>
+#include "look/ParamRounding.h"
 
 namespace fx {
 
@@ -42,15 +42,7 @@ const StyleInfo kStyles[kStyleCount] = {
 // clang-format on
 
 int styleIndexOf(float styleValue) {
-    const float rounded = std::round(styleValue);
-    // Bounded while still a float: a value past the int range has no int to convert to.
-    if (!(rounded > 0.0f)) {
-        return 0;
-    }
-    if (rounded > static_cast<float>(kStyleCount - 2)) {
-        return kStyleCount - 1;
-    }
-    return static_cast<int>(rounded);
+    return optionIndex(styleValue, kStyleCount);
 }
 
 const std::string& styleOptionText() {

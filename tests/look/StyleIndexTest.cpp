@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "render/StyleTable.h"
+#include "look/StyleTable.h"
 
 namespace fx {
 namespace {
