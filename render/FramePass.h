@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
-#include "render/FrameUniforms.h"
-#include "render/GlProgram.h"
+#include "look/FrameUniforms.h"
 #include "look/StyleTable.h"
+#include "render/GlProgram.h"
 
 namespace fx {
 

@@ -6,7 +6,7 @@
 #include "render/GlDraw.h"
 #include "render/GlLoader.h"
 #include "render/MarksPass.h"
-#include "shell/FrameRecords.h"
+#include "shell/FrameParamsFromStore.h"
 #include "shell/GeometryRequestFromParams.h"
 #include "shell/ParamRows.h"
 #include "slices/SliceLoader.h"
@@ -19,8 +19,6 @@
 
 namespace {
 
-// Below this reveal nothing of the frames would show: the frame layer is not drawn at all.
-constexpr float kRevealVisible = 0.0005f;
 // How long a live frame waits for the geometry of a changed request; a build that takes longer is drawn from
 // the first frame after it is ready.
 constexpr fx::GeometryWait kGeometryBudget{2000};
@@ -40,8 +38,8 @@ uint32_t Glowbound::SetHostInfo(const char* name, const char* version) {
 
 bool Glowbound::OnGLInit() {
     std::string log; // collected for a debugger, reported nowhere
-    return geometry.initGl() && framePrograms.build(&log) &&
-           fx::buildMarksProgram(marksProgram, &log) && fx::buildResampleProgram(resampleProgram, &log);
+    return geometry.initGl() && framePrograms.build(&log) && fx::buildMarksProgram(marksProgram, &log) &&
+           fx::buildResampleProgram(resampleProgram, &log);
 }
 
 void Glowbound::OnGLDeinit() {
@@ -53,35 +51,34 @@ void Glowbound::OnGLDeinit() {
 }
 
 void Glowbound::OnRender(const fx::FrameContext& frame) {
-    namespace row = fx::row;
-    const int styleIndex = params.option(row::Style);
-    const fx::StyleInfo& style = fx::kStyles[styleIndex];
-
+    const fx::FramePlan plan = planFrame(frame);
     refreshGeometry(frame);
-    drawSourceLayer(frame);
-    fx::advanceClocks(animation, fx::clockParamsOf(params), frame);
-    const float reveal = fx::revealOf(params, animation);
-    if (reveal <= kRevealVisible) {
+    drawSourceLayer(plan, frame);
+    if (!plan.frameShown) {
         return;
     }
-
-    const fx::FrameValues values = fx::frameValuesOf(params, styleIndex, reveal);
-    const fx::ColorSlots slots = fx::colorSlotsOf(style, values.colorMode, params.colorRgba(row::ColorA),
-                                                  params.colorRgba(row::ColorB));
-    fx::holdSpectrum(animation, frame);
-    fx::GlProgram& program = framePrograms.forStyle(styleIndex, offlineHost.load(std::memory_order_relaxed));
+    fx::GlProgram& program =
+        framePrograms.forStyle(plan.styleIndex, offlineHost.load(std::memory_order_relaxed));
     const bool ownProgram = &program != &framePrograms.everyStyle();
-    const fx::LayerScale layer = beginFrameLayer(frame, ownProgram ? style.ownFillCost : style.fillCost);
+    const fx::LayerScale layer = beginFrameLayer(frame, ownProgram ? plan.ownFillCost : plan.fillCost);
     fx::enablePremultipliedBlending();
-    fx::drawFramePass(program, geometry,
-                      fx::frameUniformsOf(params, values, slots, animation, frame, layer.aa));
-    const int32_t markKind = fx::markKindOf(params.option(row::CenterMark), style);
-    if (markKind > 0 && !geometry.tables().layout().boxes.empty()) {
-        fx::drawMarksPass(marksProgram, geometry,
-                          fx::markUniformsOf(params, values, style, markKind, frame, layer.aa));
+    fx::FrameUniforms frameUniforms = plan.frame;
+    frameUniforms.aa = layer.aa;
+    fx::drawFramePass(program, geometry, frameUniforms);
+    if (plan.markKind > 0 && !geometry.tables().layout().boxes.empty()) {
+        fx::MarkUniforms marks = plan.marks;
+        marks.aa = layer.aa;
+        fx::drawMarksPass(marksProgram, geometry, marks);
     }
     endFrameLayer(frame, layer);
     fx::disableBlending();
+}
+
+// The plan: this frame's parameter values, the animation advanced by the frame, and what they draw.
+fx::FramePlan Glowbound::planFrame(const fx::FrameContext& frame) {
+    const fx::FrameParams values = fx::frameParamsOf(params);
+    fx::advanceAnimation(animation, values, frame);
+    return fx::planFrame(values, frame, animation);
 }
 
 // Geometry: keeps the slice loader running and hands this frame's request and the loader's current set to the
@@ -104,13 +101,13 @@ void Glowbound::refreshGeometry(const fx::FrameContext& frame) {
 }
 
 // Source layer: the input at "Source Mix", or transparent under "Frame Only" or without an input.
-void Glowbound::drawSourceLayer(const fx::FrameContext& frame) {
+void Glowbound::drawSourceLayer(const fx::FramePlan& plan, const fx::FrameContext& frame) {
     fx::disableBlending();
-    if (params.value(fx::row::FrameOnly) > 0.5f || frame.inputTexture == 0) {
+    if (!plan.sourceShown) {
         fx::clearTransparent();
         return;
     }
-    drawSource(frame, params.value(fx::row::SourceMix));
+    drawSource(frame, plan.sourceMix);
 }
 
 // The frame layer: the output itself, or under heavy load a reduced layer.

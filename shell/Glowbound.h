@@ -2,13 +2,14 @@
 #pragma once
 
 #include "ffgl/Dispatch.h"
+#include "look/FrameAnimation.h"
+#include "look/FramePlan.h"
+#include "look/FrameUniforms.h"
+#include "look/StyleTable.h"
 #include "render/Composition.h"
 #include "render/FramePass.h"
-#include "render/FrameUniforms.h"
 #include "render/GlProgram.h"
 #include "render/OutlineGeometryGl.h"
-#include "look/StyleTable.h"
-#include "shell/FrameAnimation.h"
 #include "shell/FxPlugin.h"
 
 #include "GlowboundVersion.h"
@@ -34,8 +35,9 @@ public:
 
 private:
     // The steps of one frame, in order.
+    fx::FramePlan planFrame(const fx::FrameContext& frame);
     void refreshGeometry(const fx::FrameContext& frame);
-    void drawSourceLayer(const fx::FrameContext& frame);
+    void drawSourceLayer(const fx::FramePlan& plan, const fx::FrameContext& frame);
     fx::LayerScale beginFrameLayer(const fx::FrameContext& frame, double fillCost);
     void endFrameLayer(const fx::FrameContext& frame, const fx::LayerScale& layer);
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ffgl/PluginManager.h"
-#include "shell/Color.h"
+#include "look/Color.h"
 #include "shell/ParamTable.h"
 
 #include <atomic>

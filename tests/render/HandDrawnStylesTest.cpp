@@ -16,11 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "geometry/GeometryRequest.h"
+#include "look/FramePlan.h"
+#include "look/StyleTable.h"
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/OutlineGeometryGl.h"
-#include "look/StyleTable.h"
-#include "shell/FrameRecords.h"
 #include "tests/geometry/GeometryFixtures.h"
 #include "tests/render/FrameDrawing.h"
 #include "tests/render/GlTestContext.h"

@@ -1,5 +1,5 @@
 // The animation clocks of the frame pass.
-#include "shell/FrameAnimation.h"
+#include "look/FrameAnimation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "render/FrameUniforms.h"
+#include "look/FrameAnimation.h"
+#include "look/FramePlan.h"
+#include "look/FrameUniforms.h"
 #include "look/StyleTable.h"
-#include "shell/FrameAnimation.h"
-#include "shell/FrameRecords.h"
 
 namespace fx {
 namespace {

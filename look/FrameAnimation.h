@@ -2,7 +2,7 @@
 // peaks of the spectrum bands. Plain values in, plain values out.
 #pragma once
 
-#include "shell/FrameContext.h"
+#include "look/FrameContext.h"
 
 namespace fx {
 
