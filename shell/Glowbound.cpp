@@ -1,11 +1,7 @@
 // Glowbound's identity and its drawing hooks.
 #include "shell/Glowbound.h"
 
-#include "render/Composition.h"
-#include "render/FramePass.h"
-#include "render/GlDraw.h"
 #include "render/GlLoader.h"
-#include "render/MarksPass.h"
 #include "shell/FrameParamsFromStore.h"
 #include "shell/GeometryRequestFromParams.h"
 #include "shell/ParamRows.h"
@@ -38,40 +34,18 @@ uint32_t Glowbound::SetHostInfo(const char* name, const char* version) {
 
 bool Glowbound::OnGLInit() {
     std::string log; // collected for a debugger, reported nowhere
-    return geometry.initGl() && framePrograms.build(&log) && fx::buildMarksProgram(marksProgram, &log) &&
-           fx::buildResampleProgram(resampleProgram, &log);
+    return renderer.initGl(compositeProgram, fullscreenVao, &log);
 }
 
 void Glowbound::OnGLDeinit() {
-    geometry.releaseGl();
-    framePrograms.release();
-    marksProgram.release();
-    resampleProgram.release();
-    smallLayer.release();
+    renderer.releaseGl();
 }
 
+// Three steps: what this frame draws, the outlines it draws around, the drawing.
 void Glowbound::OnRender(const fx::FrameContext& frame) {
     const fx::FramePlan plan = planFrame(frame);
     refreshGeometry(frame);
-    drawSourceLayer(plan, frame);
-    if (!plan.frameShown) {
-        return;
-    }
-    fx::GlProgram& program =
-        framePrograms.forStyle(plan.styleIndex, offlineHost.load(std::memory_order_relaxed));
-    const bool ownProgram = &program != &framePrograms.everyStyle();
-    const fx::LayerScale layer = beginFrameLayer(frame, ownProgram ? plan.ownFillCost : plan.fillCost);
-    fx::enablePremultipliedBlending();
-    fx::FrameUniforms frameUniforms = plan.frame;
-    frameUniforms.aa = layer.aa;
-    fx::drawFramePass(program, geometry, frameUniforms);
-    if (plan.markKind > 0 && !geometry.tables().layout().boxes.empty()) {
-        fx::MarkUniforms marks = plan.marks;
-        marks.aa = layer.aa;
-        fx::drawMarksPass(marksProgram, geometry, marks);
-    }
-    endFrameLayer(frame, layer);
-    fx::disableBlending();
+    renderer.draw(plan, frame, offlineHost.load(std::memory_order_relaxed));
 }
 
 // The plan: this frame's parameter values, the animation advanced by the frame, and what they draw.
@@ -96,42 +70,9 @@ void Glowbound::refreshGeometry(const fx::FrameContext& frame) {
     }
     const fx::GeometryRequest request = fx::geometryRequestFromParams(params, frame);
     const fx::SliceSetHandle slices = loader.currentSet();
+    fx::OutlineGeometryGl& geometry = renderer.geometry();
     geometry.setBuildWait(offline ? fx::kWaitUntilBuilt : kGeometryBudget);
     geometry.refresh(request, slices);
-}
-
-// Source layer: the input at "Source Mix", or transparent under "Frame Only" or without an input.
-void Glowbound::drawSourceLayer(const fx::FramePlan& plan, const fx::FrameContext& frame) {
-    fx::disableBlending();
-    if (!plan.sourceShown) {
-        fx::clearTransparent();
-        return;
-    }
-    drawSource(frame, plan.sourceMix);
-}
-
-// The frame layer: the output itself, or under heavy load a reduced layer.
-fx::LayerScale Glowbound::beginFrameLayer(const fx::FrameContext& frame, double fillCost) {
-    const double cost = fillCost * geometry.quadArea();
-    fx::LayerScale layer = fx::chooseLayerScale(cost, frame.viewport[2], frame.viewport[3]);
-    if (smallLayer.begin(layer)) {
-        return layer;
-    }
-    if (layer.small) {
-        fx::bindOutput(frame.hostFbo, frame.viewport); // the layer could not be made: draw at full size
-    }
-    layer = fx::LayerScale{false, frame.viewport[2], frame.viewport[3], 1.0f};
-    smallLayer.noteFullSizeFrame();
-    return layer;
-}
-
-// A reduced layer is resampled onto the host's output with the layer blending still on.
-void Glowbound::endFrameLayer(const fx::FrameContext& frame, const fx::LayerScale& layer) {
-    if (!layer.small) {
-        return;
-    }
-    fx::bindOutput(frame.hostFbo, frame.viewport);
-    fx::resampleOnto(resampleProgram, fullscreenVao, smallLayer.target());
 }
 
 namespace {
