@@ -26,7 +26,8 @@ enum GeometryStage : unsigned {
 
 constexpr int kBoxInstanceFloats = 8; // per outline box: iCA, iHI
 
-// Text keys: a stage reruns when its key changes.
+// Text keys: a stage reruns when its key changes. They only decide what reruns: every stage reads its values
+// ("Corner Radius" included) as numbers from the request, never back from a key.
 std::string outlineKey(const GeometryRequest& request, int32_t setVersion);
 std::string reachKey(float reachIn, float reachOut);
 std::string patternKey(float period);
