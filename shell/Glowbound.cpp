@@ -56,8 +56,9 @@ fx::FramePlan Glowbound::planFrame(const fx::FrameContext& frame) {
 }
 
 // Geometry: keeps the slice loader running and hands this frame's request and the loader's current set to the
-// geometry worker, which rebuilds only what they changed. New tables are drawn in this frame when they are
-// ready within the budget, else from the first frame after. For the offline host, a frame that hands the
+// geometry worker, which rebuilds only what they changed; the renderer takes the newest tables of the frame's
+// size. New tables are drawn in this frame when they are ready within the budget, else from the first frame
+// after. For the offline host, a frame that hands the
 // loader a new preset path (the first frame always does) or a reload waits until the loader has served it.
 void Glowbound::refreshGeometry(const fx::FrameContext& frame) {
     fx::SliceLoader& loader = fx::SliceLoader::instance();
@@ -70,9 +71,8 @@ void Glowbound::refreshGeometry(const fx::FrameContext& frame) {
     }
     const fx::GeometryRequest request = fx::geometryRequestFromParams(params, frame);
     const fx::SliceSetHandle slices = loader.currentSet();
-    fx::OutlineGeometryGl& geometry = renderer.geometry();
-    geometry.setBuildWait(offline ? fx::kWaitUntilBuilt : kGeometryBudget);
-    geometry.refresh(request, slices);
+    geometryFeed.setBuildWait(offline ? fx::kWaitUntilBuilt : kGeometryBudget);
+    fx::refreshGeometry(geometryFeed, renderer.geometry(), request, slices);
 }
 
 namespace {

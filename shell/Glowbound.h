@@ -6,6 +6,7 @@
 #include "look/FramePlan.h"
 #include "render/FrameRenderer.h"
 #include "shell/FxPlugin.h"
+#include "shell/GeometryFeed.h"
 
 #include "GlowboundVersion.h"
 
@@ -33,8 +34,9 @@ private:
     fx::FramePlan planFrame(const fx::FrameContext& frame);
     void refreshGeometry(const fx::FrameContext& frame);
 
-    fx::AnimationState animation; // clocks, intro and spectrum hold
-    fx::FrameRenderer renderer;   // the programs, the reduced layer and the geometry's GL objects
+    fx::AnimationState animation;  // clocks, intro and spectrum hold
+    fx::GeometryFeed geometryFeed; // the frames' geometry requests on the worker, one build per view size
+    fx::FrameRenderer renderer;    // the programs, the reduced layer and the geometry's GL objects
     std::atomic<bool> offlineHost{false}; // the host renders offline: frames wait for slices, geometry, programs
     // Render thread, offline host only: the preset path whose loading a frame has waited for.
     bool slicesAwaited = false;

@@ -94,7 +94,7 @@ protected:
     void refresh(std::vector<Slice> slices, int w, int h) {
         GeometryRequest r = test::viewRequest(w, h);
         r.period = 32.0f;
-        geo.refresh(r, test::setOf(std::move(slices), ++version));
+        refreshGeometry(feed, geo, r, test::setOf(std::move(slices), ++version));
     }
 
     // Draws the marks of every box into a fresh full-size target and reads it back.
@@ -364,7 +364,8 @@ TEST_F(FramePasses, FramesDrawTheOldOutlinesUntilTheNewAreBuilt) {
         opened.wait(guard, [&] { return open; });
     };
     GeometryWorker worker(options);
-    OutlineGeometryGl live(worker);
+    GeometryFeed liveFeed(worker);
+    OutlineGeometryGl live;
     ASSERT_TRUE(live.initGl());
     GeometryRequest r = test::viewRequest(w, h);
     r.period = 32.0f;
@@ -374,7 +375,7 @@ TEST_F(FramePasses, FramesDrawTheOldOutlinesUntilTheNewAreBuilt) {
 
     // One frame: the lit alpha on the outer outline's left edge and on the inner one's left edge.
     auto drawFrame = [&](const SliceSetHandle& set) {
-        live.refresh(r, set);
+        refreshGeometry(liveFeed, live, r, set);
         EXPECT_TRUE(full.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
         const int32_t viewport[4] = {0, 0, w, h};
         bindOutput(full.framebuffer(), viewport);
@@ -391,7 +392,7 @@ TEST_F(FramePasses, FramesDrawTheOldOutlinesUntilTheNewAreBuilt) {
     EXPECT_GT(first.first, 40);
     EXPECT_EQ(first.second, 0);
 
-    live.setBuildWait(std::chrono::milliseconds(2));
+    liveFeed.setBuildWait(std::chrono::milliseconds(2));
     {
         std::lock_guard<std::mutex> guard(lock);
         open = false;

@@ -237,7 +237,7 @@ protected:
         r.reachInside = 130.0f;
         r.reachOutside = 30.0f;
         r.period = period;
-        geo.refresh(r, set);
+        refreshGeometry(feed, geo, r, set);
         ASSERT_FALSE(geo.tables().units().primitives.empty());
     }
 
