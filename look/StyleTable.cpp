@@ -1,8 +1,6 @@
 // The style constant table.
 #include "look/StyleTable.h"
 
-#include "look/ParamRounding.h"
-
 namespace fx {
 
 // The reach columns, measured on a large rectangle with every pixel's output byte and set a little above:
@@ -40,10 +38,6 @@ const StyleInfo kStyles[kStyleCount] = {
     {"Cyber HUD", {0x22E8FF, 0xFF2B9A, 0x2A80FF}, 0, {4.0f, 3.0f, 1.5f, 0.0f, 0.4f, 3.0f}, 0, 0.56f, 0.2f},
 };
 // clang-format on
-
-int styleIndexOf(float styleValue) {
-    return optionIndex(styleValue, kStyleCount);
-}
 
 const std::string& styleOptionText() {
     static const std::string text = [] {

@@ -32,10 +32,6 @@ struct StyleInfo {
 constexpr int kStyleCount = 28;
 extern const StyleInfo kStyles[kStyleCount];
 
-// The row of the style table for a "Style" value: the option element (look/ParamRounding), bounded to the
-// table. The value may be any option index the host sent, far past the last row included.
-int styleIndexOf(float styleValue);
-
 // The style names joined by "|": the element list of the "Style" option, built once.
 const std::string& styleOptionText();
 
