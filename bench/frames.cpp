@@ -5,15 +5,16 @@
 // pass alone by its parts, and its overdraw: fragments shaded per pixel lit.
 #include "geometry/GeometryRequest.h"
 #include "geometry/OutlineGeometry.h"
-#include "render/OutlineGeometryGl.h"
-#include "host/GlContext.h"
 #include "host/FrameRunner.h"
+#include "host/GlContext.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
+#include "look/StyleTable.h"
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
-#include "render/StyleTable.h"
+#include "render/OutlineGeometryGl.h"
 #include "shaders/Embedded.h"
+#include "shell/GeometryFeed.h"
 #include "slices/PresetReader.h"
 #include "tests/geometry/GeometryFixtures.h"
 
@@ -249,6 +250,7 @@ void BM_FramePassParts(benchmark::State& state) {
     }
     const int variant = int(state.range(0));
     const int style = int(state.range(1));
+    fx::GeometryFeed feed;
     fx::OutlineGeometryGl geo;
     fx::GlProgram program;
     fx::GlRenderTarget target;
@@ -266,7 +268,7 @@ void BM_FramePassParts(benchmark::State& state) {
     if (!built || !geo.initGl() || !target.ensure(kWidth, kHeight, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE)) {
         state.SkipWithError(log.c_str());
     } else {
-        geo.refresh(req, std::make_shared<fx::SliceSet>());
+        fx::refreshGeometry(feed, geo, req, std::make_shared<fx::SliceSet>());
         const fx::FrameUniforms u = passUniforms(style, kWidth, kHeight);
         const int32_t viewport[4] = {0, 0, kWidth, kHeight};
         for (int warm = 0; warm < 2; ++warm) { // the driver compiles the shader on its first draw
@@ -342,6 +344,7 @@ void BM_FrameOverdraw(benchmark::State& state) {
     }
     const std::string defines = std::string(kCounterDefines) + "#define FX_STYLE " + std::to_string(style) + "\n";
     const std::string fragment = fx::fragmentSource(fx::shaders::program::frameFragmentBody, defines);
+    fx::GeometryFeed feed;
     fx::OutlineGeometryGl geo;
     fx::GlProgram program;
     fx::GlRenderTarget target;
@@ -354,11 +357,12 @@ void BM_FrameOverdraw(benchmark::State& state) {
         if (scene == kShowScene) {
             fx::GeometryRequest req = gridRequest(width, height, 4, 4, style); // shaped for the style
             req.source = 0;
-            geo.refresh(req, showSlices());
+            fx::refreshGeometry(feed, geo, req, showSlices());
         } else {
-            geo.refresh(scene == kGrid16 ? gridRequest(width, height, 4, 4, style)
-                                         : gridRequest(width, height, 64, 16, style),
-                        std::make_shared<fx::SliceSet>());
+            fx::refreshGeometry(feed, geo,
+                                scene == kGrid16 ? gridRequest(width, height, 4, 4, style)
+                                                 : gridRequest(width, height, 64, 16, style),
+                                std::make_shared<fx::SliceSet>());
         }
         fx::FrameUniforms u = passUniforms(style, width, height);
         // Colours for the slots, so that glow lights pixels as it does in the plugin.

@@ -20,7 +20,7 @@ function(glowbound_warnings target)
 endfunction()
 
 # The plugin's layers, from the bottom. A layer may include and link only itself and the layers before it.
-set(GLOWBOUND_LAYERS platform ffgl slices geometry render shell)
+set(GLOWBOUND_LAYERS platform ffgl slices look geometry render shell)
 
 # glowbound_layer_view(OUT layer): a folder in the build tree that shows, through links, only the source folders
 # of `layer` and of the layers below it. A layer compiles against its view instead of the whole tree, so an

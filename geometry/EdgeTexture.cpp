@@ -41,9 +41,7 @@ void put(float* t, int slot, float x, float y, float z, float w) {
 
 } // namespace
 
-EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, float period,
-                             int32_t /*countMode*/) {
-    // Only whole periods per visual side are drawn, whatever the count mode asks for.
+EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, float period) {
     const double p = std::max(double(period), kMinPeriod);
     const VisualSides sides = groupVisualSides(units, float(std::clamp(kFoldPerPeriod * p, kMinFold, kMaxFold)));
     EdgeTexture tex;

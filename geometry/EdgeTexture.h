@@ -20,7 +20,6 @@ struct EdgeTexture {
 };
 
 // Whole periods per side, spread evenly over the side's primitives; then the texel rows.
-EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, float period,
-                             int32_t countMode);
+EdgeTexture buildEdgeTexture(const UnitTables& units, const EdgeTables& edges, float period);
 
 } // namespace fx

@@ -1,6 +1,9 @@
 // Building the per-frame geometry request from plain parameter values.
 #include "geometry/GeometryRequest.h"
 
+#include "look/FrameSizes.h"
+#include "look/ParamRounding.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,24 +13,15 @@ bool operator==(const GeometryRequest& a, const GeometryRequest& b) {
     return a.source == b.source && a.screen == b.screen && a.sliceFrom == b.sliceFrom &&
            a.sliceTo == b.sliceTo && a.gridColumns == b.gridColumns && a.gridRows == b.gridRows &&
            a.gridGap == b.gridGap && a.joinMode == b.joinMode && a.cornerRadius == b.cornerRadius &&
-           a.period == b.period && a.countMode == b.countMode && a.reachInside == b.reachInside &&
+           a.period == b.period && a.reachInside == b.reachInside &&
            a.reachOutside == b.reachOutside && a.viewWidth == b.viewWidth && a.viewHeight == b.viewHeight &&
            a.nameFilter == b.nameFilter;
 }
 
-int32_t roundParam(float value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    double v = value >= 0.0f ? double(value) + 0.5 : double(value) - 0.5;
-    v = std::clamp(v, -2147483648.0, 2147483647.0);
-    return int32_t(v);
-}
-
 GeometryRequest makeGeometryRequest(const SliceParamValues& values, int32_t viewWidth, int32_t viewHeight) {
     GeometryRequest r;
-    r.source = roundParam(values.slices);
-    r.screen = roundParam(values.screen);
+    r.source = values.slices;
+    r.screen = values.screen;
     r.sliceFrom = roundParam(values.sliceFrom);
     r.sliceTo = roundParam(values.sliceTo);
     r.nameFilter = values.nameFilter;
@@ -73,13 +67,12 @@ void applyStyleShape(GeometryRequest& request, const StyleReachFactors& factors,
     float p =
         factors.period > 0.0f ? factors.period * v.size : std::max(0.45f * v.effectHeight, 3.0f * v.size);
     request.period = std::max(2.0f, v.detail * p);
-    request.countMode = 0;
-    const float hw = std::max(0.6f, 0.16f * v.size * v.thickness);
-    const float g = v.glow > 0.001f ? v.glowSize : 0.0f;
+    const float hw = tubeHalfWidth(v.size, v.thickness);
+    const float g = glowReach(v.glow, v.glowSize);
     const float effect = (0.35f * v.energy + 0.8f) * v.effectHeight * (0.8f * v.audioReact + 1.0f);
     // The glow as the frame composes it: sigma from "Glow Size", added to the colour at 0.55 x "Glow" x the
     // brightness (which the bass raises by up to 0.8 "Audio React"), to the alpha at 0.5 x "Glow".
-    const float sigma = std::max(0.7f * g, 0.5f);
+    const float sigma = glowSigma(g);
     const float brightness = v.brightness * (0.8f * v.audioReact + 1.0f);
     const float peak = std::max(v.glow, 0.0f) * std::max(0.55f * brightness, 0.5f) * factors.glowPeak;
     const float tail = glowTail(sigma, peak);

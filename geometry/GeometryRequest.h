@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "look/StyleTable.h"
+
 namespace fx {
 
 enum class OutlineSource : int32_t { AdvancedOutput = 0, Grid = 1, FullFrame = 2 };
@@ -21,7 +23,6 @@ struct GeometryRequest {
     int32_t joinMode = 0; // 0 = one unit per outline, 2 = touching outlines merge
     float cornerRadius = 0.0f;
     float period = 10.0f;  // pattern period, px
-    int32_t countMode = 0; // 0 = whole periods per side
     float reachInside = 0.0f;
     float reachOutside = 0.0f;
     int32_t viewWidth = 0;
@@ -33,10 +34,11 @@ inline bool operator!=(const GeometryRequest& a, const GeometryRequest& b) {
     return !(a == b);
 }
 
-// The "Slices" group as plain parameter values (options as their index, in parameter units).
+// The "Slices" group as plain parameter values: options as their element (look/ParamRounding), the others in
+// parameter units.
 struct SliceParamValues {
-    float slices = 0.0f;
-    float screen = 0.0f;
+    int32_t slices = 0; // an OutlineSource
+    int32_t screen = 0;
     float sliceFrom = 0.0f;
     float sliceTo = 0.0f;
     std::string nameFilter;
@@ -45,26 +47,11 @@ struct SliceParamValues {
     float gridGap = 0.0f;
 };
 
-// Rounds half away from zero and truncates; values that are not numbers give 0, huge ones saturate.
-int32_t roundParam(float value);
-
 // Fills the slice and view fields of a request; the frame pass sets the join, radius, period and reaches.
 GeometryRequest makeGeometryRequest(const SliceParamValues& values, int32_t viewWidth, int32_t viewHeight);
 
 // Removes every leading and trailing byte of value 32 or below.
 std::string trimBlanks(const std::string& text);
-
-// The style constants that size what the styles draw inside an outline: the deepest light lies at the inset
-// plus the terms below, and the glow carries on past it for as long as it stays above the darkest level an
-// output byte shows. The reach outside the outline is the same for every style.
-struct StyleReachFactors {
-    float period = 0.0f; // pattern period in units of "Size"; 0 = derived from "Effect Height" and "Size"
-    float insideHalfWidths = 0.0f; // depth of the deepest light past the inset, in tube half widths
-    float perSize = 0.0f;          // ... per "Size" unit
-    float perEffect = 0.0f;        // ... per px of effect reach
-    float perCorner = 0.0f;        // ... per "Corner Size" px
-    float glowPeak = 1.0f;         // the largest sum of glow weights a pixel gathers from the style's shapes
-};
 
 // The shape and output parameters that decide the period and the reaches.
 struct StyleShapeValues {
@@ -83,7 +70,7 @@ struct StyleShapeValues {
     float cornerRadius = 0.0f;
 };
 
-// Sets joinMode, cornerRadius, period, countMode and the two reaches as the frame pass does.
+// Sets joinMode, cornerRadius, period and the two reaches as the frame pass does.
 void applyStyleShape(GeometryRequest& request, const StyleReachFactors& factors,
                      const StyleShapeValues& values);
 

@@ -19,9 +19,9 @@ std::string reachKey(float reachIn, float reachOut) {
     return buffer;
 }
 
-std::string patternKey(float period, int32_t countMode) {
+std::string patternKey(float period) {
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%.3f|%d", double(period), countMode);
+    std::snprintf(buffer, sizeof buffer, "%.3f", double(period));
     return buffer;
 }
 
@@ -135,14 +135,14 @@ unsigned OutlineGeometry::refreshTables(const GeometryRequest& request, const Sl
         edges = std::move(into);
         ran |= kStageEdgeTables;
     }
-    keys[2] = patternKey(request.period, request.countMode);
+    keys[2] = patternKey(request.period);
     std::shared_ptr<const EdgeTexture> texture = texture_;
     if (ran != 0 || keys[2] != keys_[2]) {
         if (stop.raised()) {
             return kBuildStopped;
         }
         texture = std::make_shared<const EdgeTexture>(
-            buildEdgeTexture(outlines->units, *edges, request.period, request.countMode));
+            buildEdgeTexture(outlines->units, *edges, request.period));
         ran |= kStageEdgeTexture;
     }
     if (stop.raised()) {

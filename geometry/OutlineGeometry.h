@@ -26,10 +26,11 @@ enum GeometryStage : unsigned {
 
 constexpr int kBoxInstanceFloats = 8; // per outline box: iCA, iHI
 
-// Text keys: a stage reruns when its key changes.
+// Text keys: a stage reruns when its key changes. They only decide what reruns: every stage reads its values
+// ("Corner Radius" included) as numbers from the request, never back from a key.
 std::string outlineKey(const GeometryRequest& request, int32_t setVersion);
 std::string reachKey(float reachIn, float reachOut);
-std::string patternKey(float period, int32_t countMode);
+std::string patternKey(float period);
 
 // What the tables hold that the outline query has branches for; a frame program built for a set of them
 // leaves the branches of the others out.

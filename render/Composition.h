@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "render/FrameUniforms.h"
+#include "look/FrameUniforms.h"
 #include "render/GlProgram.h"
 #include "render/GlTexture.h"
 

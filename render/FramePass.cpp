@@ -109,7 +109,6 @@ void drawFramePass(GlProgram& program, OutlineGeometryGl& geometry, const FrameU
     // Px per fragment of the tables drawn, which may be another size's, scaled to this target.
     glUniform1f(program.uniform("uAA"), u.aa * geometry.drawScale());
     glUniform2fv(program.uniform("uView"), 1, u.view);
-    glUniform1i(program.uniform("uJoin"), 0); // mitre joins at outside corners
     glUniform4fv(program.uniform("uStyle"), 1, u.style);
     glUniform4fv(program.uniform("uSz"), 1, u.size);
     glUniform4fv(program.uniform("uFx"), 1, u.effect);

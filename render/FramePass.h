@@ -5,9 +5,9 @@
 #include <string>
 
 #include "geometry/OutlineGeometry.h"
-#include "render/FrameUniforms.h"
+#include "look/FrameUniforms.h"
+#include "look/StyleTable.h"
 #include "render/GlProgram.h"
-#include "render/StyleTable.h"
 
 namespace fx {
 

@@ -55,7 +55,6 @@ bool createRowTexture(GlTexture& texture, const std::vector<float>& data, int co
 struct OutlineGeometryGl::View {
     int32_t width = 0; // 0: not given to a size yet
     int32_t height = 0;
-    std::unique_ptr<GeometryBuild> build;
     std::shared_ptr<const OutlineGeometry> tables; // the tables uploaded, null before the first
     uint64_t lastUse = 0;
 
@@ -68,7 +67,7 @@ struct OutlineGeometryGl::View {
     GlTexture listTex;
     bool unitTableDirty = true;
     bool lastHadGrids = false;     // the previous second stage gave some unit a cell grid
-    bool gridUploadFailed = false; // a grid texture could not be made: the upload is tried again next refresh
+    bool gridUploadFailed = false; // a grid texture could not be made: uploaded again at the next show
 
     // The buffers, the edge texture and the unit texture; the grid textures come with the first upload.
     bool makeGl() {
@@ -89,7 +88,7 @@ struct OutlineGeometryGl::View {
         }
         forgetUploads();
     }
-    // The next refresh uploads every stage.
+    // The next show uploads every stage.
     void forgetUploads() {
         tables.reset();
         unitTableDirty = true;
@@ -103,7 +102,7 @@ struct OutlineGeometryGl::View {
     void uploadUnitTable(GLuint unit);
 };
 
-OutlineGeometryGl::OutlineGeometryGl(GeometryWorker& worker) : worker_(worker) {}
+OutlineGeometryGl::OutlineGeometryGl() = default;
 OutlineGeometryGl::~OutlineGeometryGl() = default;
 
 bool OutlineGeometryGl::initGl() {
@@ -125,15 +124,6 @@ void OutlineGeometryGl::releaseGl() {
     }
     drawn_ = nullptr;
     glReady_ = false;
-}
-
-void OutlineGeometryGl::setCellGridOptions(const CellGridOptions& options) {
-    gridOptions_ = options;
-    for (std::unique_ptr<View>& view : views_) {
-        if (view->build) {
-            view->build->setCellGridOptions(options);
-        }
-    }
 }
 
 OutlineGeometryGl::View* OutlineGeometryGl::viewOf(int32_t width, int32_t height) {
@@ -161,7 +151,7 @@ OutlineGeometryGl::View* OutlineGeometryGl::viewOf(int32_t width, int32_t height
         }
     }
     if (!view) {
-        view = oldest; // the size drawn least recently gives up its tables and build; its GL objects stay
+        view = oldest; // the size drawn least recently gives up its tables; its GL objects stay
     }
     if (!view || (!view->hasGl() && !view->makeGl())) {
         return nullptr;
@@ -169,8 +159,6 @@ OutlineGeometryGl::View* OutlineGeometryGl::viewOf(int32_t width, int32_t height
     view->width = width;
     view->height = height;
     view->forgetUploads();
-    view->build = std::make_unique<GeometryBuild>(worker_); // the old one's build, if any, is stopped
-    view->build->setCellGridOptions(gridOptions_);
     return view;
 }
 
@@ -186,19 +174,18 @@ const OutlineGeometry& OutlineGeometryGl::tables() const {
     return drawn_ && drawn_->tables ? *drawn_->tables : empty;
 }
 
-bool OutlineGeometryGl::refresh(const GeometryRequest& request, const SliceSetHandle& set) {
-    if (!glReady_ || request.viewWidth <= 0 || request.viewHeight <= 0) {
+bool OutlineGeometryGl::show(int32_t width, int32_t height, std::shared_ptr<const OutlineGeometry> ready) {
+    if (!glReady_ || width <= 0 || height <= 0) {
         return false;
     }
-    targetWidth_ = request.viewWidth;
-    targetHeight_ = request.viewHeight;
-    View* view = viewOf(request.viewWidth, request.viewHeight);
+    targetWidth_ = width;
+    targetHeight_ = height;
+    View* view = viewOf(width, height);
     if (!view) {
         drawn_ = nullptr;
         return false;
     }
     view->lastUse = ++uses_;
-    std::shared_ptr<const OutlineGeometry> ready = view->build->update(request, set, wait_);
     const unsigned ran = ready ? ready->stagesChangedSince(view->tables.get()) : 0u;
     if (ready && ready != view->tables) {
         view->tables = std::move(ready);

@@ -1,12 +1,10 @@
 // The GL half of the outline geometry: its textures and instance buffers, their uploads, and the two draws.
 #pragma once
 
-#include "geometry/GeometryWorker.h"
 #include "geometry/OutlineGeometry.h"
 #include "render/GlInstanceBuffer.h"
 #include "render/GlProgram.h"
 #include "render/GlTexture.h"
-#include "slices/SliceSet.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,46 +12,40 @@
 
 namespace fx {
 
-// Draws the tables (geometry/OutlineGeometry) that the geometry worker builds, and owns what the shaders read
-// of them. This class only hands requests over, creates, uploads, binds and draws. GL objects live from
-// initGl to releaseGl (render thread, host context current); the destructor never calls GL.
+// Draws the tables (geometry/OutlineGeometry) it is handed, and owns what the shaders read of them. This
+// class only creates, uploads, binds and draws; the shell hands the requests to the geometry worker
+// (shell/GeometryFeed). GL objects live from initGl to releaseGl (render thread, host context current); the
+// destructor never calls GL.
 //
 // Hosts draw one instance into several targets every frame (the output and a smaller preview, a thumbnail),
 // each at its own size. The geometry depends on the view size, so an instance keeps the geometry of each of
-// its recent view sizes apart: its own build on the worker, its own tables and its own GL objects. A frame
-// binds the objects of its size and uploads nothing when its tables did not change, and no size's request
-// ever replaces another's on the worker.
+// its recent view sizes apart: its own tables and its own GL objects. A frame binds the objects of its size
+// and uploads nothing when its tables did not change.
 class OutlineGeometryGl {
 public:
     // View sizes kept at once; the one drawn least recently makes room for a new size (its GL objects are
     // reused). Each holds a 2 MB edge texture, besides the tables of its slices.
     static constexpr int kKeptViews = 4;
 
-    explicit OutlineGeometryGl(GeometryWorker& worker = GeometryWorker::instance());
+    OutlineGeometryGl();
     ~OutlineGeometryGl();
 
     // Creates the buffers and textures of a first view size; forgets what was uploaded, so that the next
-    // refresh uploads every stage. False when any of them could not be made.
+    // show uploads every stage. False when any of them could not be made.
     bool initGl();
 
     // Releases every GL object; the tables drawn are empty afterwards.
     void releaseGl();
 
-    // How long a refresh waits for the tables of a changed request (kWaitUntilBuilt, the default: until they
-    // are built). A request not built in time is drawn on the first frame after its tables are ready;
-    // meanwhile the frames draw the newest tables there are.
-    void setBuildWait(GeometryWait wait) { wait_ = wait; }
-
-    // The frame's refresh with the slice set the frame took (may be null): hands the request over to the
-    // geometry worker for the request's view size, takes the newest tables ready for that size and uploads
-    // the stages they changed. Nothing happens without initGl or for an empty view. True when new tables
-    // were taken.
+    // The frame's target size and the newest tables built for it (null while there are none): takes them
+    // for that size and uploads the stages they changed. Nothing happens without initGl or for an empty
+    // view. True when new tables were taken.
     //
     // What the frame then draws: the newest tables built for its own view size. A size that has none yet (a
     // target just made or resized, while its first build runs past the budget) draws the tables of the size
     // drawn most recently, placed with the view they were built for and scaled to the target: the picture
     // that size shows, resized. Tables are never placed with another view than their own.
-    bool refresh(const GeometryRequest& request, const SliceSetHandle& set);
+    bool show(int32_t width, int32_t height, std::shared_ptr<const OutlineGeometry> tables);
 
     // One instanced quad per primitive with the program in use: binds the five textures (edge and unit
     // textures at the given units, grid, cell and list textures at 5, 6, 7) and sets their samplers, "uView"
@@ -74,12 +66,11 @@ public:
 
     // The CPU tables behind the GL objects: those drawn now (empty before the first).
     const OutlineGeometry& tables() const;
-    void setCellGridOptions(const CellGridOptions& options);
 
     // View sizes kept now.
     int keptViews() const { return int(views_.size()); }
 
-    // GL objects of the tables drawn now (of the first view size before any refresh), for the passes and for
+    // GL objects of the tables drawn now (of the first view size before any show), for the passes and for
     // tests.
     const GlTexture& edgeTex() const;
     const GlTexture& unitTex() const;
@@ -94,7 +85,7 @@ public:
     OutlineGeometryGl& operator=(const OutlineGeometryGl&) = delete;
 
 private:
-    struct View; // one view size: its build, its tables and their GL objects
+    struct View; // one view size: its tables and their GL objects
 
     // The entry of this view size: kept, or made (or taken over from the size drawn least recently). Null
     // when no GL objects could be made for it.
@@ -103,14 +94,11 @@ private:
     // Places the drawn tables: "uView" and, for the primitives, "uFragOrg" and "uFragScale".
     void setPlacement(GlProgram& program, bool fragment) const;
 
-    GeometryWorker& worker_;
-    GeometryWait wait_ = kWaitUntilBuilt;
-    CellGridOptions gridOptions_;
     std::vector<std::unique_ptr<View>> views_;
-    View* drawn_ = nullptr; // the entry whose tables this frame draws; null before the first refresh
+    View* drawn_ = nullptr; // the entry whose tables this frame draws; null before the first show
     int32_t targetWidth_ = 0;
     int32_t targetHeight_ = 0;
-    uint64_t uses_ = 0; // refreshes so far: the order in which the sizes were last drawn
+    uint64_t uses_ = 0; // frames shown so far: the order in which the sizes were last drawn
     bool glReady_ = false;
 };
 

@@ -19,7 +19,6 @@
 uniform sampler2D uEdgeTex;
 uniform sampler2D uCellTex;
 uniform sampler2D uListTex;
-uniform int uJoin;        // join style at outside corners: 0 = mitre
 uniform vec2 uFragOrg;    // window position of the viewport origin
 uniform vec2 uFragScale;  // render px per window px
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "shell/FrameContext.h"
+#include "look/FrameContext.h"
 
 namespace fx {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/FrameContext.h"
+#include "look/FrameContext.h"
 
 namespace fx {
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "ffgl/Plugin.h"
+#include "look/FrameContext.h"
 #include "render/GlProgram.h"
 #include "shell/FrameClock.h"
-#include "shell/FrameContext.h"
 #include "shell/ParamStore.h"
 #include "shell/ParamTable.h"
 

@@ -1,14 +1,14 @@
 // Parameter values into the geometry request: every row the request depends on is read here and only here.
 #include "shell/GeometryRequestFromParams.h"
 
-#include "render/StyleTable.h"
+#include "look/StyleTable.h"
 
 namespace fx {
 
 SliceParamValues sliceParamValues(const ParamStore& params) {
     SliceParamValues v;
-    v.slices = params.value(row::Slices);
-    v.screen = params.value(row::Screen);
+    v.slices = params.option(row::Slices);
+    v.screen = params.option(row::Screen);
     v.sliceFrom = params.value(row::SliceFrom);
     v.sliceTo = params.value(row::SliceTo);
     v.nameFilter = params.textCopy(row::NameFilter);
@@ -40,7 +40,7 @@ GeometryRequest geometryRequestFromParams(const ParamStore& params, const FrameC
     GeometryRequest request =
         makeGeometryRequest(sliceParamValues(params), frame.viewport[2], frame.viewport[3]);
     // The style's constants size the band the geometry covers around each outline.
-    const StyleInfo& style = kStyles[styleIndexOf(params.value(row::Style))];
+    const StyleInfo& style = kStyles[params.option(row::Style)];
     applyStyleShape(request, style.reach, styleShapeValues(params));
     return request;
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "geometry/GeometryRequest.h"
-#include "shell/FrameContext.h"
+#include "look/FrameContext.h"
 #include "shell/ParamRows.h"
 #include "shell/ParamStore.h"
 

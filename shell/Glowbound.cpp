@@ -1,12 +1,8 @@
 // Glowbound's identity and its drawing hooks.
 #include "shell/Glowbound.h"
 
-#include "render/Composition.h"
-#include "render/FramePass.h"
-#include "render/GlDraw.h"
 #include "render/GlLoader.h"
-#include "render/MarksPass.h"
-#include "shell/FrameRecords.h"
+#include "shell/FrameParamsFromStore.h"
 #include "shell/GeometryRequestFromParams.h"
 #include "shell/ParamRows.h"
 #include "slices/SliceLoader.h"
@@ -19,8 +15,6 @@
 
 namespace {
 
-// Below this reveal nothing of the frames would show: the frame layer is not drawn at all.
-constexpr float kRevealVisible = 0.0005f;
 // How long a live frame waits for the geometry of a changed request; a build that takes longer is drawn from
 // the first frame after it is ready.
 constexpr fx::GeometryWait kGeometryBudget{2000};
@@ -40,54 +34,31 @@ uint32_t Glowbound::SetHostInfo(const char* name, const char* version) {
 
 bool Glowbound::OnGLInit() {
     std::string log; // collected for a debugger, reported nowhere
-    return geometry.initGl() && framePrograms.build(&log) &&
-           fx::buildMarksProgram(marksProgram, &log) && fx::buildResampleProgram(resampleProgram, &log);
+    return renderer.initGl(compositeProgram, fullscreenVao, &log);
 }
 
 void Glowbound::OnGLDeinit() {
-    geometry.releaseGl();
-    framePrograms.release();
-    marksProgram.release();
-    resampleProgram.release();
-    smallLayer.release();
+    renderer.releaseGl();
 }
 
+// Three steps: what this frame draws, the outlines it draws around, the drawing.
 void Glowbound::OnRender(const fx::FrameContext& frame) {
-    namespace row = fx::row;
-    const int styleIndex = fx::styleIndexOf(params.value(row::Style));
-    const fx::StyleInfo& style = fx::kStyles[styleIndex];
-
+    const fx::FramePlan plan = planFrame(frame);
     refreshGeometry(frame);
-    drawSourceLayer(frame);
-    fx::advanceClocks(animation, fx::clockParamsOf(params), frame);
-    const float reveal = fx::revealOf(params, animation);
-    if (reveal <= kRevealVisible) {
-        return;
-    }
+    renderer.draw(plan, frame, offlineHost.load(std::memory_order_relaxed));
+}
 
-    const fx::FrameValues values = fx::frameValuesOf(params, styleIndex, reveal);
-    const fx::ColorSlots slots = fx::colorSlotsOf(style, values.colorMode, params.colorRgba(row::ColorA),
-                                                  params.colorRgba(row::ColorB));
-    fx::holdSpectrum(animation, frame);
-    fx::GlProgram& program = framePrograms.forStyle(styleIndex, geometry.tables().queryFeatures(),
-                                                    offlineHost.load(std::memory_order_relaxed));
-    const bool ownProgram = &program != &framePrograms.everyStyle();
-    const fx::LayerScale layer = beginFrameLayer(frame, ownProgram ? style.ownFillCost : style.fillCost);
-    fx::enablePremultipliedBlending();
-    fx::drawFramePass(program, geometry,
-                      fx::frameUniformsOf(params, values, slots, animation, frame, layer.aa));
-    const int32_t markKind = fx::markKindOf(params.value(row::CenterMark), style);
-    if (markKind > 0 && !geometry.tables().layout().boxes.empty()) {
-        fx::drawMarksPass(marksProgram, geometry,
-                          fx::markUniformsOf(params, values, style, markKind, frame, layer.aa));
-    }
-    endFrameLayer(frame, layer);
-    fx::disableBlending();
+// The plan: this frame's parameter values, the animation advanced by the frame, and what they draw.
+fx::FramePlan Glowbound::planFrame(const fx::FrameContext& frame) {
+    const fx::FrameParams values = fx::frameParamsOf(params);
+    fx::advanceAnimation(animation, values, frame);
+    return fx::planFrame(values, frame, animation);
 }
 
 // Geometry: keeps the slice loader running and hands this frame's request and the loader's current set to the
-// geometry worker, which rebuilds only what they changed. New tables are drawn in this frame when they are
-// ready within the budget, else from the first frame after. For the offline host, a frame that hands the
+// geometry worker, which rebuilds only what they changed; the renderer takes the newest tables of the frame's
+// size. New tables are drawn in this frame when they are ready within the budget, else from the first frame
+// after. For the offline host, a frame that hands the
 // loader a new preset path (the first frame always does) or a reload waits until the loader has served it.
 void Glowbound::refreshGeometry(const fx::FrameContext& frame) {
     fx::SliceLoader& loader = fx::SliceLoader::instance();
@@ -100,42 +71,8 @@ void Glowbound::refreshGeometry(const fx::FrameContext& frame) {
     }
     const fx::GeometryRequest request = fx::geometryRequestFromParams(params, frame);
     const fx::SliceSetHandle slices = loader.currentSet();
-    geometry.setBuildWait(offline ? fx::kWaitUntilBuilt : kGeometryBudget);
-    geometry.refresh(request, slices);
-}
-
-// Source layer: the input at "Source Mix", or transparent under "Frame Only" or without an input.
-void Glowbound::drawSourceLayer(const fx::FrameContext& frame) {
-    fx::disableBlending();
-    if (params.value(fx::row::FrameOnly) > 0.5f || frame.inputTexture == 0) {
-        fx::clearTransparent();
-        return;
-    }
-    drawSource(frame, params.value(fx::row::SourceMix));
-}
-
-// The frame layer: the output itself, or under heavy load a reduced layer.
-fx::LayerScale Glowbound::beginFrameLayer(const fx::FrameContext& frame, double fillCost) {
-    const double cost = fillCost * geometry.quadArea();
-    fx::LayerScale layer = fx::chooseLayerScale(cost, frame.viewport[2], frame.viewport[3]);
-    if (smallLayer.begin(layer)) {
-        return layer;
-    }
-    if (layer.small) {
-        fx::bindOutput(frame.hostFbo, frame.viewport); // the layer could not be made: draw at full size
-    }
-    layer = fx::LayerScale{false, frame.viewport[2], frame.viewport[3], 1.0f};
-    smallLayer.noteFullSizeFrame();
-    return layer;
-}
-
-// A reduced layer is resampled onto the host's output with the layer blending still on.
-void Glowbound::endFrameLayer(const fx::FrameContext& frame, const fx::LayerScale& layer) {
-    if (!layer.small) {
-        return;
-    }
-    fx::bindOutput(frame.hostFbo, frame.viewport);
-    fx::resampleOnto(resampleProgram, fullscreenVao, smallLayer.target());
+    geometryFeed.setBuildWait(offline ? fx::kWaitUntilBuilt : kGeometryBudget);
+    fx::refreshGeometry(geometryFeed, renderer.geometry(), request, slices);
 }
 
 namespace {

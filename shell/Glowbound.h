@@ -2,14 +2,11 @@
 #pragma once
 
 #include "ffgl/Dispatch.h"
-#include "render/Composition.h"
-#include "render/FramePass.h"
-#include "render/FrameUniforms.h"
-#include "render/GlProgram.h"
-#include "render/OutlineGeometryGl.h"
-#include "render/StyleTable.h"
-#include "shell/FrameAnimation.h"
+#include "look/FrameAnimation.h"
+#include "look/FramePlan.h"
+#include "render/FrameRenderer.h"
 #include "shell/FxPlugin.h"
+#include "shell/GeometryFeed.h"
 
 #include "GlowboundVersion.h"
 
@@ -33,18 +30,13 @@ public:
     void OnRender(const fx::FrameContext& frame) override;
 
 private:
-    // The steps of one frame, in order.
+    // The steps of one frame, in order; the renderer draws the plan.
+    fx::FramePlan planFrame(const fx::FrameContext& frame);
     void refreshGeometry(const fx::FrameContext& frame);
-    void drawSourceLayer(const fx::FrameContext& frame);
-    fx::LayerScale beginFrameLayer(const fx::FrameContext& frame, double fillCost);
-    void endFrameLayer(const fx::FrameContext& frame, const fx::LayerScale& layer);
 
-    fx::AnimationState animation;   // clocks, intro and spectrum hold
-    fx::FramePrograms framePrograms; // the neon frames
-    fx::GlProgram marksProgram;     // the centre marks
-    fx::GlProgram resampleProgram;  // a reduced frame layer back to full size
-    fx::ReducedLayer smallLayer;    // the reduced frame layer, only while the load is heavy
-    fx::OutlineGeometryGl geometry; // outlines of the selected slices, kept in step with the loader's set
+    fx::AnimationState animation;  // clocks, intro and spectrum hold
+    fx::GeometryFeed geometryFeed; // the frames' geometry requests on the worker, one build per view size
+    fx::FrameRenderer renderer;    // the programs, the reduced layer and the geometry's GL objects
     std::atomic<bool> offlineHost{false}; // the host renders offline: frames wait for slices, geometry, programs
     // Render thread, offline host only: the preset path whose loading a frame has waited for.
     bool slicesAwaited = false;

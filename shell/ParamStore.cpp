@@ -2,6 +2,7 @@
 #include "shell/ParamStore.h"
 
 #include "ffgl/Dispatch.h"
+#include "look/ParamRounding.h"
 
 #include <algorithm>
 #include <cassert>
@@ -112,7 +113,7 @@ std::vector<HostParam> hostParams(const PluginDescriptor& d) {
 ParamStore::ParamStore(const PluginDescriptor& d)
     : table_(d.table), rows_(d.count), firstHost_(d.count, -1), values_(new std::atomic<float>[d.count]),
       colors_(new std::atomic<float>[d.count * 4]), eventCounts_(new std::atomic<int32_t>[d.count]),
-      eventSeen_(d.count, 0), texts_(d.count), textsHandedOut_(d.count) {
+      eventSeen_(d.count, 0), optionCounts_(d.count, 0), texts_(d.count), textsHandedOut_(d.count) {
     for (const HostParam& hp : hostParams(d)) {
         if (hp.row >= 0 && firstHost_[hp.row] < 0)
             firstHost_[hp.row] = static_cast<int32_t>(hostMap_.size());
@@ -130,6 +131,8 @@ ParamStore::ParamStore(const PluginDescriptor& d)
             colors_[r * 4 + k].store(p.kind == ParamKind::Color ? c[k] : 0.0f, std::memory_order_relaxed);
         eventCounts_[r].store(0, std::memory_order_relaxed);
         texts_[r] = p.kind == ParamKind::Text && p.text ? std::make_shared<const std::string>(p.text) : empty;
+        if (p.kind == ParamKind::Option)
+            optionCounts_[r] = static_cast<int32_t>(splitOptions(p.text).size());
     }
 }
 
@@ -261,6 +264,11 @@ const char* ParamStore::display(uint32_t hostIndex) {
 float ParamStore::value(int row) const {
     assert(row >= 0 && row < rows_ && "row out of the table");
     return values_[row].load(std::memory_order_relaxed);
+}
+
+int32_t ParamStore::option(int row) const {
+    assert(row >= 0 && row < rows_ && "row out of the table");
+    return optionIndex(values_[row].load(std::memory_order_relaxed), optionCounts_[row]);
 }
 
 std::string ParamStore::textCopy(int row) const {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ffgl/PluginManager.h"
-#include "shell/Color.h"
+#include "look/Color.h"
 #include "shell/ParamTable.h"
 
 #include <atomic>
@@ -42,6 +42,9 @@ public:
 
     // ---- reads for the drawing code, by row ----
     float value(int row) const;
+    // An option row's element: its value rounded half away from zero and bounded to the row's elements
+    // (look/ParamRounding), whatever number the host sent.
+    int32_t option(int row) const;
     std::string textCopy(int row) const;
     Rgba colorRgba(int row) const;
     // True once for any number of presses since the previous call.
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<std::atomic<float>[]> colors_; // four per row
     std::unique_ptr<std::atomic<int32_t>[]> eventCounts_;
     std::vector<int32_t> eventSeen_; // render thread only
+    std::vector<int32_t> optionCounts_; // elements of each option row; 0 for the other kinds
 
     mutable std::mutex textLock_;
     std::vector<std::shared_ptr<const std::string>> texts_;

@@ -1,7 +1,7 @@
 // Glowbound's parameter table, in declaration order (the row number is the index into it).
 #include "shell/ParamTable.h"
 
-#include "render/StyleTable.h"
+#include "look/StyleTable.h"
 #include "shell/ParamRows.h"
 
 namespace fx {

@@ -40,7 +40,7 @@ TEST(Keys, ReachAndPatternKeys) {
     EXPECT_EQ(reachKey(quantiseReach(16.0f), quantiseReach(7.5f)), "18.19|9.31");
     EXPECT_FLOAT_EQ(quantiseReach(16.0f), std::pow(1.25f, 13.0f));
     EXPECT_FLOAT_EQ(quantiseReach(7.5f), std::pow(1.25f, 10.0f));
-    EXPECT_EQ(patternKey(32.0f, 0), "32.000|0");
+    EXPECT_EQ(patternKey(32.0f), "32.000");
 }
 
 struct QuantiseCase {
@@ -78,7 +78,6 @@ const StageStep kStageSteps[] = {
     {"RadiusBelowTheKeysPrecision", [](GeometryRequest& r, SliceSet&) { r.cornerRadius = 0.001f; }, 0},
     {"RadiusVisible", [](GeometryRequest& r, SliceSet&) { r.cornerRadius = 0.01f; }, kAll},
     {"PeriodOnly", [](GeometryRequest& r, SliceSet&) { r.period = 31.0f; }, kStageEdgeTexture},
-    {"CountModeOnly", [](GeometryRequest& r, SliceSet&) { r.countMode = 1; }, kStageEdgeTexture},
     {"ReachWithinItsStep", [](GeometryRequest& r, SliceSet&) { r.reachInside = 16.5f; }, 0},
     {"ReachIntoTheNextStep", [](GeometryRequest& r, SliceSet&) { r.reachInside = 19.0f; },
      kStageEdgeTables | kStageEdgeTexture},

@@ -366,35 +366,11 @@ TEST_P(Boxes, CentreAxisHalf) {
 INSTANTIATE_TEST_SUITE_P(Layout, Boxes, ::testing::ValuesIn(kBoxCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct RoundCase {
-    const char* name;
-    float value;
-    int32_t rounded;
-};
-
-const RoundCase kRoundCases[] = {
-    {"HalfUp", 2.5f, 3},
-    {"HalfDownNegative", -2.5f, -3},
-    {"BelowHalf", 0.49f, 0},
-    {"NegativeBelowHalf", -0.49f, 0},
-    {"NotANumber", std::numeric_limits<float>::quiet_NaN(), 0},
-    {"Huge", 1e20f, 2147483647},
-    {"HugeNegative", -1e20f, -2147483647 - 1},
-};
-
-class Rounding : public ::testing::TestWithParam<RoundCase> {};
-
-TEST_P(Rounding, HalfAwayFromZero) {
-    EXPECT_EQ(roundParam(GetParam().value), GetParam().rounded);
-}
-
-INSTANTIATE_TEST_SUITE_P(Layout, Rounding, ::testing::ValuesIn(kRoundCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
+// Whole-number and option rounding: tests/look/ParamRoundingTest.cpp.
 TEST(Request, SliceParametersAreRoundedAndViewCopied) {
     SliceParamValues v;
-    v.slices = 1.4f;
-    v.screen = 2.5f;
+    v.slices = 1;
+    v.screen = 3;
     v.sliceFrom = 3.0f;
     v.sliceTo = -0.6f;
     v.nameFilter = " LED ";
@@ -470,7 +446,6 @@ TEST_P(Shape, PeriodAndReaches) {
     EXPECT_NEAR(r.period, c.period, 1e-4);
     EXPECT_NEAR(r.reachInside, c.reachInside, 1e-3);
     EXPECT_NEAR(r.reachOutside, c.reachOutside, 1e-3);
-    EXPECT_EQ(r.countMode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Request, Shape, ::testing::ValuesIn(kShapeCases),

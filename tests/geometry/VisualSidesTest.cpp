@@ -110,7 +110,7 @@ TEST_P(VisualSideCases, PatternsRunAtOneDensityAlongEachSide) {
     const UnitTables t = build();
     const EdgeTables edges = buildEdgeTables(t, 40.0f, 20.0f, CellGridOptions{});
     const float period = 30.0f;
-    const EdgeTexture tex = buildEdgeTexture(t, edges, period, 0);
+    const EdgeTexture tex = buildEdgeTexture(t, edges, period);
     const VisualSides v = groupVisualSides(t, 0.25f * period);
     std::vector<double> periods(v.ringSides[0].size(), 0.0);
     for (size_t k = 0; k < t.primitives.size(); ++k) {

@@ -1,7 +1,7 @@
 // The Glowbound library as a host sees it: identity, the parameter table and the dispatcher's answers.
-#include "host/PluginHost.h"
 #include "host/GlContext.h"
-#include "render/StyleTable.h"
+#include "host/PluginHost.h"
+#include "look/StyleTable.h"
 
 #include <gtest/gtest.h>
 

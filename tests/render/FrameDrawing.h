@@ -12,6 +12,7 @@
 #include "render/GlDraw.h"
 #include "render/GlTexture.h"
 #include "render/OutlineGeometryGl.h"
+#include "shell/GeometryFeed.h"
 #include "tests/render/GlTestContext.h"
 
 namespace fx::test {
@@ -79,6 +80,7 @@ protected:
         GlTest::TearDown();
     }
 
+    GeometryFeed feed; // the shell's hand-over to the worker, which geo draws from
     OutlineGeometryGl geo;
     GlProgram frame;
     GlRenderTarget target;

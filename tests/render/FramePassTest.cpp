@@ -95,7 +95,7 @@ protected:
         GeometryRequest r = test::viewRequest(w, h);
         r.period = 32.0f;
         r.cornerRadius = cornerRadius;
-        geo.refresh(r, test::setOf(std::move(slices), ++version));
+        refreshGeometry(feed, geo, r, test::setOf(std::move(slices), ++version));
     }
 
     // Draws the marks of every box into a fresh full-size target and reads it back.
@@ -420,7 +420,8 @@ TEST_F(FramePasses, FramesDrawTheOldOutlinesUntilTheNewAreBuilt) {
         opened.wait(guard, [&] { return open; });
     };
     GeometryWorker worker(options);
-    OutlineGeometryGl live(worker);
+    GeometryFeed liveFeed(worker);
+    OutlineGeometryGl live;
     ASSERT_TRUE(live.initGl());
     GeometryRequest r = test::viewRequest(w, h);
     r.period = 32.0f;
@@ -430,7 +431,7 @@ TEST_F(FramePasses, FramesDrawTheOldOutlinesUntilTheNewAreBuilt) {
 
     // One frame: the lit alpha on the outer outline's left edge and on the inner one's left edge.
     auto drawFrame = [&](const SliceSetHandle& set) {
-        live.refresh(r, set);
+        refreshGeometry(liveFeed, live, r, set);
         EXPECT_TRUE(full.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
         const int32_t viewport[4] = {0, 0, w, h};
         bindOutput(full.framebuffer(), viewport);
@@ -447,7 +448,7 @@ TEST_F(FramePasses, FramesDrawTheOldOutlinesUntilTheNewAreBuilt) {
     EXPECT_GT(first.first, 40);
     EXPECT_EQ(first.second, 0);
 
-    live.setBuildWait(std::chrono::milliseconds(2));
+    liveFeed.setBuildWait(std::chrono::milliseconds(2));
     {
         std::lock_guard<std::mutex> guard(lock);
         open = false;

@@ -16,11 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "geometry/GeometryRequest.h"
+#include "look/FramePlan.h"
+#include "look/StyleTable.h"
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/OutlineGeometryGl.h"
-#include "render/StyleTable.h"
-#include "shell/FrameRecords.h"
 #include "tests/geometry/GeometryFixtures.h"
 #include "tests/render/FrameDrawing.h"
 #include "tests/render/GlTestContext.h"
@@ -89,7 +89,7 @@ protected:
         shape.effectHeight = effectHeight;
         shape.glowSize = glowSize;
         applyStyleShape(r, info.reach, shape);
-        geo.refresh(r, set);
+        refreshGeometry(feed, geo, r, set);
         EXPECT_FALSE(geo.tables().units().primitives.empty());
 
         const Rgba a = {0.0f, 0.9f, 1.0f, 1.0f}, b = {1.0f, 0.17f, 0.84f, 1.0f};

@@ -8,6 +8,7 @@
 
 #include "render/GlDraw.h"
 #include "render/OutlineGeometryGl.h"
+#include "shell/GeometryFeed.h"
 #include "slices/SliceLoader.h"
 #include "tests/geometry/GeometryFixtures.h"
 #include "tests/render/GlTestContext.h"
@@ -57,11 +58,16 @@ protected:
         geo.releaseGl();
         GlTest::TearDown();
     }
+    // A frame's refresh as the shell makes it: the request handed over, the newest tables of its size shown.
+    bool refresh(const GeometryRequest& r, const SliceSetHandle& set) {
+        return refreshGeometry(feed, geo, r, set);
+    }
+    GeometryFeed feed;
     OutlineGeometryGl geo;
 };
 
 TEST_F(OutlineGeometryGlTest, NothingBeforeInit) {
-    EXPECT_FALSE(geo.refresh(request(640, 480), nullptr));
+    EXPECT_FALSE(refresh(request(640, 480), nullptr));
     EXPECT_TRUE(geo.tables().units().primitives.empty());
 }
 
@@ -74,25 +80,25 @@ TEST_F(OutlineGeometryGlTest, InitMakesBuffersAndTextures) {
     EXPECT_EQ(geo.primitiveInstanceBuffer().floatsPerInstance(), kInstanceFloats);
     EXPECT_EQ(geo.boxInstanceBuffer().floatsPerInstance(), 8);
     EXPECT_TRUE(geo.unitTableNeedsUpload());
-    EXPECT_TRUE(geo.refresh(request(640, 480), nullptr));
-    EXPECT_FALSE(geo.refresh(request(640, 480), nullptr));
-    EXPECT_FALSE(geo.refresh(request(0, 480), nullptr));
+    EXPECT_TRUE(refresh(request(640, 480), nullptr));
+    EXPECT_FALSE(refresh(request(640, 480), nullptr));
+    EXPECT_FALSE(refresh(request(0, 480), nullptr));
     // A new initGl forgets the keys: the next refresh runs again.
     geo.releaseGl();
     EXPECT_TRUE(geo.tables().units().primitives.empty());
     EXPECT_EQ(geo.edgeTex().id(), 0u);
     ASSERT_TRUE(geo.initGl());
-    EXPECT_TRUE(geo.refresh(request(640, 480), nullptr));
+    EXPECT_TRUE(refresh(request(640, 480), nullptr));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 // The loader's current set before any publication is the empty set, which falls back to the full frame.
 TEST_F(OutlineGeometryGlTest, RefreshWithTheLoadersSet) {
     ASSERT_TRUE(geo.initGl());
-    ASSERT_TRUE(geo.refresh(request(640, 480), SliceLoader::instance().currentSet()));
+    ASSERT_TRUE(refresh(request(640, 480), SliceLoader::instance().currentSet()));
     ASSERT_EQ(geo.tables().layout().outlines.size(), 1u);
     EXPECT_EQ(geo.tables().layout().outlines[0].points[1].x, 640.0f);
-    EXPECT_FALSE(geo.refresh(request(640, 480), SliceLoader::instance().currentSet()));
+    EXPECT_FALSE(refresh(request(640, 480), SliceLoader::instance().currentSet()));
 }
 
 TEST_F(OutlineGeometryGlTest, StagesUploadTheirTables) {
@@ -100,7 +106,7 @@ TEST_F(OutlineGeometryGlTest, StagesUploadTheirTables) {
     auto set = setOf({rectSlice(100, 100, 300, 200), rectSlice(400, 50, 500, 300)}, 1);
     GeometryRequest r = request(640, 480);
     r.cornerRadius = 10.0f;
-    ASSERT_TRUE(geo.refresh(r, set));
+    ASSERT_TRUE(refresh(r, set));
     EXPECT_EQ(readBuffer(geo.primitiveInstanceBuffer()), geo.tables().edges().instances);
     EXPECT_EQ(readBuffer(geo.boxInstanceBuffer()), geo.tables().boxInstanceData());
     std::vector<float> edge = readTexture(geo.edgeTex(), GL_RGBA, 4);
@@ -110,7 +116,7 @@ TEST_F(OutlineGeometryGlTest, StagesUploadTheirTables) {
 
     // Only the period changed: the edge texture follows, the instances stay.
     r.period = 40.0f;
-    ASSERT_TRUE(geo.refresh(r, set));
+    ASSERT_TRUE(refresh(r, set));
     edge = readTexture(geo.edgeTex(), GL_RGBA, 4);
     EXPECT_TRUE(std::equal(geo.tables().edgeTexels().texels.begin(), geo.tables().edgeTexels().texels.end(),
                            edge.begin()));
@@ -127,33 +133,35 @@ TEST_F(OutlineGeometryGlTest, EachViewSizeKeepsItsTablesAndObjects) {
     const int32_t widths[] = {640, 320, 160, 96, 1280};
     std::vector<GLuint> edgeIds;
     for (int32_t w : {640, 320, 160, 96}) {
-        EXPECT_TRUE(geo.refresh(request(w, w * 9 / 16), set)) << w;
+        EXPECT_TRUE(refresh(request(w, w * 9 / 16), set)) << w;
         EXPECT_EQ(geo.tables().viewWidth(), w);
         edgeIds.push_back(geo.edgeTex().id());
     }
     EXPECT_EQ(geo.keptViews(), OutlineGeometryGl::kKeptViews);
+    EXPECT_EQ(feed.keptViews(), GeometryFeed::kKeptViews);
     for (int pass = 0; pass < 3; ++pass) {
         for (size_t i = 0; i < 4; ++i) {
             const int32_t w = widths[i];
-            EXPECT_FALSE(geo.refresh(request(w, w * 9 / 16), set)) << w << ": uploaded again";
+            EXPECT_FALSE(refresh(request(w, w * 9 / 16), set)) << w << ": uploaded again";
             EXPECT_EQ(geo.tables().viewWidth(), w);
             EXPECT_EQ(geo.edgeTex().id(), edgeIds[i]);
             EXPECT_EQ(readBuffer(geo.primitiveInstanceBuffer()), geo.tables().edges().instances);
         }
     }
     // A fifth size takes the objects of the one drawn least recently (640), which is built anew on return.
-    EXPECT_TRUE(geo.refresh(request(1280, 720), set));
+    EXPECT_TRUE(refresh(request(1280, 720), set));
     EXPECT_EQ(geo.edgeTex().id(), edgeIds[0]);
     EXPECT_EQ(geo.keptViews(), OutlineGeometryGl::kKeptViews);
-    EXPECT_FALSE(geo.refresh(request(320, 180), set));
-    EXPECT_TRUE(geo.refresh(request(640, 360), set));
+    EXPECT_EQ(feed.keptViews(), GeometryFeed::kKeptViews);
+    EXPECT_FALSE(refresh(request(320, 180), set));
+    EXPECT_TRUE(refresh(request(640, 360), set));
     EXPECT_EQ(geo.tables().viewWidth(), 640);
     EXPECT_EQ(readBuffer(geo.primitiveInstanceBuffer()), geo.tables().edges().instances);
 
     // After a new context every size uploads again into new objects.
     geo.releaseGl();
     ASSERT_TRUE(geo.initGl());
-    EXPECT_TRUE(geo.refresh(request(320, 180), set));
+    EXPECT_TRUE(refresh(request(320, 180), set));
     EXPECT_EQ(readBuffer(geo.primitiveInstanceBuffer()), geo.tables().edges().instances);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
@@ -162,7 +170,7 @@ TEST_F(OutlineGeometryGlTest, GridTexturesFollowTheCellGrids) {
     ASSERT_TRUE(geo.initGl());
     auto plain = setOf({rectSlice(100, 100, 300, 200)}, 1);
     GeometryRequest r = request(1280, 720);
-    ASSERT_TRUE(geo.refresh(r, plain));
+    ASSERT_TRUE(refresh(r, plain));
     ASSERT_NE(geo.gridTex().id(), 0u);
     EXPECT_EQ(readTexture(geo.gridTex(), GL_RGBA, 4), std::vector<float>(256 * 8 * 4, 0.0f));
     EXPECT_EQ(geo.cellTex().width(), 2048);
@@ -170,13 +178,13 @@ TEST_F(OutlineGeometryGlTest, GridTexturesFollowTheCellGrids) {
     const GLuint cellId = geo.cellTex().id(), listId = geo.listTex().id();
     // No grid before and none now: the textures are left as they are.
     r.reachOutside = 30.0f;
-    ASSERT_TRUE(geo.refresh(r, plain));
+    ASSERT_TRUE(refresh(r, plain));
     EXPECT_EQ(geo.cellTex().id(), cellId);
     EXPECT_EQ(geo.listTex().id(), listId);
 
     auto crowded = setOf({wavySlice(640, 360, 300, 256)}, 2);
     r.reachInside = 150.0f;
-    ASSERT_TRUE(geo.refresh(r, crowded));
+    ASSERT_TRUE(refresh(r, crowded));
     ASSERT_EQ(geo.tables().edges().gridUnits, 1);
     const std::vector<float> grid = readTexture(geo.gridTex(), GL_RGBA, 4);
     EXPECT_EQ(grid, geo.tables().edges().gridTable);
@@ -190,7 +198,7 @@ TEST_F(OutlineGeometryGlTest, GridTexturesFollowTheCellGrids) {
     EXPECT_TRUE(std::equal(geo.tables().edges().list.begin(), geo.tables().edges().list.end(), list.begin()));
 
     // Back to no grid: the previous build had one, so the empty state is written once.
-    ASSERT_TRUE(geo.refresh(r, plain));
+    ASSERT_TRUE(refresh(r, plain));
     EXPECT_EQ(readTexture(geo.gridTex(), GL_RGBA, 4), std::vector<float>(256 * 8 * 4, 0.0f));
     EXPECT_EQ(geo.cellTex().height(), 1);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -269,7 +277,7 @@ TEST_F(OutlineGeometryGlTest, DrawsOneQuadPerPrimitiveAndPerBox) {
     GeometryRequest r = request(W, H);
     r.reachInside = 4.0f;  // quads reach 1.25^7 + 1.5 px inside
     r.reachOutside = 2.0f; // and 1.25^4 + 1.5 px outside
-    ASSERT_TRUE(geo.refresh(r, set));
+    ASSERT_TRUE(refresh(r, set));
 
     GlProgram quads;
     ASSERT_TRUE(quads.link(kQuadVertex, kWhite, nullptr));

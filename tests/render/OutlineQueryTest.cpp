@@ -13,6 +13,7 @@
 #include "render/OutlineGeometryGl.h"
 #include "render/GlDraw.h"
 #include "shaders/Embedded.h"
+#include "shell/GeometryFeed.h"
 #include "tests/geometry/GeometryFixtures.h"
 #include "tests/render/GlTestContext.h"
 
@@ -185,7 +186,7 @@ protected:
         r.reachInside = 20.0f;
         r.reachOutside = 10.0f;
         r.period = 16.0f;
-        geo.refresh(r, test::setOf(std::move(slices)));
+        refreshGeometry(feed, geo, r, test::setOf(std::move(slices)));
         ASSERT_FALSE(geo.tables().units().primitives.empty());
         ASSERT_TRUE(target.ensure(W, H, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
     }
@@ -217,6 +218,7 @@ protected:
         return px;
     }
 
+    GeometryFeed feed;
     OutlineGeometryGl geo;
     GlProgram program;
     GlRenderTarget target;

@@ -13,12 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "geometry/GeometryRequest.h"
+#include "look/FramePlan.h"
+#include "look/StyleTable.h"
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/OutlineGeometryGl.h"
-#include "render/StyleTable.h"
 #include "shaders/Embedded.h"
-#include "shell/FrameRecords.h"
 #include "tests/render/FrameDrawing.h"
 #include "tests/render/GlTestContext.h"
 #include "tests/render/PictureRuns.h"
@@ -209,7 +209,7 @@ protected:
         shape.glowSize = look.glowSize;
         shape.cornerRadius = look.cornerRadius;
         applyStyleShape(r, style.reach, shape);
-        geo.refresh(r, set);
+        refreshGeometry(feed, geo, r, set);
         EXPECT_FALSE(geo.tables().units().primitives.empty());
         reach = r.reachInside;
 
@@ -580,7 +580,7 @@ TEST_F(StylesFirstHalf, BoltDistanceChangesNoFasterThanThePixels) {
     r.period = 36.0f; // 4.5 px between vertices
     r.reachInside = 70.0f;
     r.reachOutside = 20.0f;
-    geo.refresh(r, set);
+    refreshGeometry(feed, geo, r, set);
     ASSERT_TRUE(target.ensure(W, H, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
     const int32_t viewport[4] = {0, 0, W, H};
     bindOutput(target.framebuffer(), viewport);

@@ -21,10 +21,10 @@
 #include "host/GlContext.h"
 #include "host/HostSurfaces.h"
 #include "host/PluginHost.h"
+#include "look/StyleTable.h"
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/OutlineGeometryGl.h"
-#include "render/StyleTable.h"
 #include "shaders/Embedded.h"
 #include "shell/Glowbound.h"
 #include "tests/render/FrameDrawing.h"
@@ -237,7 +237,7 @@ protected:
         r.reachInside = 130.0f;
         r.reachOutside = 30.0f;
         r.period = period;
-        geo.refresh(r, set);
+        refreshGeometry(feed, geo, r, set);
         ASSERT_FALSE(geo.tables().units().primitives.empty());
     }
 

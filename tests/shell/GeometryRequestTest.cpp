@@ -1,7 +1,7 @@
 // The request from the parameter rows, and what the rows tell the slice loader.
 #include "shell/GeometryRequestFromParams.h"
 
-#include "render/StyleTable.h"
+#include "look/StyleTable.h"
 #include "shell/ParamRows.h"
 #include "shell/ParamTable.h"
 
@@ -100,8 +100,8 @@ TEST_P(RequestFields, EveryRowReachesItsField) {
     ASSERT_GE(style, 0) << c.style;
 
     SliceParamValues slices;
-    slices.slices = 2.0f;
-    slices.screen = 5.0f;
+    slices.slices = 2;
+    slices.screen = 5;
     slices.sliceFrom = 3.0f;
     slices.sliceTo = 7.0f;
     slices.nameFilter = "LED;wall";
@@ -167,7 +167,6 @@ TEST_P(RequestFields, EveryRowReachesItsField) {
     EXPECT_EQ(r.joinMode, 2);
     EXPECT_EQ(r.cornerRadius, 41.0f);
     EXPECT_EQ(r.period, expected.period);
-    EXPECT_EQ(r.countMode, 0);
     EXPECT_EQ(r.reachInside, expected.reachInside);
     EXPECT_EQ(r.reachOutside, expected.reachOutside);
     EXPECT_EQ(r.viewWidth, 1280);

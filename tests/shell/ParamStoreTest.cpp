@@ -283,6 +283,40 @@ TEST_P(RowWrite, StoresAsTheRowsKindAsks) {
 INSTANTIATE_TEST_SUITE_P(ParamStore, RowWrite, ::testing::ValuesIn(kRowWriteCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Option reads give an element of the row whatever the host sent: rounded, then bounded to the elements.
+struct OptionReadCase {
+    const char* name;
+    int row;
+    float sent;
+    int32_t element;
+};
+
+const OptionReadCase kOptionReadCases[] = {
+    {"StyleLast", row::Style, 27.0f, 27},
+    {"StyleHalfPastTheLast", row::Style, 27.5f, 27},
+    {"StyleFarPastTheLast", row::Style, 1e9f, 27},
+    {"ColorsPastTheLastIsWhite", row::Colors, 12.0f, 9},
+    {"ColorsHuge", row::Colors, 1e30f, 9},
+    {"ColorsBelowZero", row::Colors, -1e9f, 0},
+    {"ColorsHalf", row::Colors, 0.5f, 1},
+    {"CenterMarkPastTheLastIsSquare", row::CenterMark, 7.0f, 4},
+    {"RevealModePastTheLastIsFade", row::RevealMode, 3.0f, 2},
+    {"BpmSyncPastTheLast", row::BpmSync, 6.0f, 5},
+    {"ScreenPastTheLast", row::Screen, 13.0f, 12},
+    {"SlicesMinusAHalf", row::Slices, -0.5f, 0},
+};
+
+class OptionRead : public ParamStoreTest, public ::testing::WithParamInterface<OptionReadCase> {};
+
+TEST_P(OptionRead, GivesAnElementOfTheRow) {
+    const OptionReadCase& c = GetParam();
+    ASSERT_TRUE(store.setValue(c.row, c.sent));
+    EXPECT_EQ(store.option(c.row), c.element);
+}
+
+INSTANTIATE_TEST_SUITE_P(ParamStore, OptionRead, ::testing::ValuesIn(kOptionReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Test builds keep their asserts: a read outside the table stops at once instead of reading past the values.
 TEST(ParamStoreDeathTest, ReadOutsideTheTableStops) {
 #ifdef NDEBUG

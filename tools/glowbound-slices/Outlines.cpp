@@ -61,7 +61,6 @@ std::string requestJson(const GeometryRequest& r) {
     out += ", \"joinMode\": " + std::to_string(r.joinMode);
     out += ", \"cornerRadius\": " + jsonFloat(r.cornerRadius);
     out += ", \"period\": " + jsonFloat(r.period);
-    out += ", \"countMode\": " + std::to_string(r.countMode);
     out += ", \"reachInside\": " + jsonFloat(r.reachInside);
     out += ", \"reachOutside\": " + jsonFloat(r.reachOutside);
     return out + "}";

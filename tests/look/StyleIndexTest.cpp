@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "render/StyleTable.h"
+#include "look/ParamRounding.h"
+#include "look/StyleTable.h"
 
 namespace fx {
 namespace {
@@ -31,7 +32,7 @@ const StyleIndexCase kStyleIndexCases[] = {
 
 TEST(StyleIndex, EveryStoredValuePicksARow) {
     for (const StyleIndexCase& c : kStyleIndexCases) {
-        EXPECT_EQ(styleIndexOf(c.value), c.index) << c.name;
+        EXPECT_EQ(optionIndex(c.value, kStyleCount), c.index) << c.name;
     }
 }
 

@@ -1,7 +1,5 @@
 // The style constant table.
-#include "render/StyleTable.h"
-
-#include <cmath>
+#include "look/StyleTable.h"
 
 namespace fx {
 
@@ -40,18 +38,6 @@ const StyleInfo kStyles[kStyleCount] = {
     {"Cyber HUD", {0x22E8FF, 0xFF2B9A, 0x2A80FF}, 0, {4.0f, 3.0f, 1.5f, 0.0f, 0.4f, 3.0f}, 0, 0.56f, 0.2f},
 };
 // clang-format on
-
-int styleIndexOf(float styleValue) {
-    const float rounded = std::round(styleValue);
-    // Bounded while still a float: a value past the int range has no int to convert to.
-    if (!(rounded > 0.0f)) {
-        return 0;
-    }
-    if (rounded > static_cast<float>(kStyleCount - 2)) {
-        return kStyleCount - 1;
-    }
-    return static_cast<int>(rounded);
-}
 
 const std::string& styleOptionText() {
     static const std::string text = [] {

@@ -1,5 +1,5 @@
 // Colour conversions for the colour parameters.
-#include "shell/Color.h"
+#include "look/Color.h"
 
 #include <algorithm>
 #include <cmath>

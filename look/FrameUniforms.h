@@ -1,5 +1,5 @@
 // The plain per-frame records the passes draw from: uniform values of the frame and centre-mark programs,
-// and the size of the frame layer. The shell fills them from the parameters; the passes only upload them.
+// and the size of the frame layer. The frame plan fills them; the passes only upload them.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The animation clocks of the frame pass.
-#include "shell/FrameAnimation.h"
+#include "look/FrameAnimation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,19 +15,11 @@ constexpr float kColorPhaseWrap = 64.0f;
 // Beats per pattern period for "BPM Sync" options 1 ("4 Beats") to 5 ("1/4 Beat").
 constexpr double kBeatsPerPeriod[5] = {4.0, 2.0, 1.0, 0.5, 0.25};
 
-// Rounds half away from zero, bounded to the int range (a host may send anything).
-int roundedOption(float v) {
-    if (!(std::fabs(v) < 1e9f)) {
-        return v > 0.0f ? 1000000000 : 0;
-    }
-    return static_cast<int>(std::round(v));
-}
-
 } // namespace
 
 void advanceClocks(AnimationState& s, const ClockParams& p, const FrameContext& frame) {
     const float dt = frame.dt;
-    const int sync = roundedOption(p.bpmSync);
+    const int sync = p.bpmSync;
     if (sync <= 0) {
         s.marchPhase = std::fmod(s.marchPhase + p.speed * dt, kPhaseWrap);
     } else {

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "render/FrameUniforms.h"
-#include "render/StyleTable.h"
-#include "shell/FrameAnimation.h"
-#include "shell/FrameRecords.h"
+#include "look/FrameAnimation.h"
+#include "look/FramePlan.h"
+#include "look/FrameUniforms.h"
+#include "look/StyleTable.h"
 
 namespace fx {
 namespace {
@@ -22,19 +22,19 @@ FrameContext frameAt(double beat, float dt, bool reset = false) {
 
 struct SyncCase {
     const char* name;
-    float bpmSync;
+    int32_t bpmSync;
     float speed;
     double beat;
     float expected;
 };
 
 const SyncCase kSync[] = {
-    {"OneBeatBackwards", 3.0f, -5.0f, 10.5, -10.5f},
-    {"OneBeatForwardsSpeedOnlyGivesTheSign", 3.0f, 0.1f, 10.5, 10.5f},
-    {"FourBeats", 1.0f, 1.0f, 10.0, 2.5f},
-    {"QuarterBeat", 5.0f, 1.0f, 10.0, 40.0f},
-    {"WrapsAt4096", 5.0f, 1.0f, 1030.0, 24.0f}, // 4120 periods
-    {"OptionRoundsHalfAwayFromZero", 2.5f, 1.0f, 6.0, 6.0f},
+    {"OneBeatBackwards", 3, -5.0f, 10.5, -10.5f},
+    {"OneBeatForwardsSpeedOnlyGivesTheSign", 3, 0.1f, 10.5, 10.5f},
+    {"FourBeats", 1, 1.0f, 10.0, 2.5f},
+    {"TwoBeats", 2, 1.0f, 6.0, 3.0f},
+    {"QuarterBeat", 5, 1.0f, 10.0, 40.0f},
+    {"WrapsAt4096", 5, 1.0f, 1030.0, 24.0f}, // 4120 periods
 };
 
 TEST(FrameAnimation, BpmSyncLocksThePhaseToTheBeat) {
@@ -108,11 +108,11 @@ TEST(FrameRecords, ColorSlotsFollowTheColourMode) {
 }
 
 TEST(FrameRecords, MarkKindComesFromTheOptionOrTheStyle) {
-    EXPECT_EQ(markKindOf(0.0f, kStyles[24]), 1) << "\"Target\" asks for rings";
-    EXPECT_EQ(markKindOf(0.0f, kStyles[0]), 0);
-    EXPECT_EQ(markKindOf(1.0f, kStyles[24]), 0) << "\"None\"";
-    EXPECT_EQ(markKindOf(3.0f, kStyles[0]), 2) << "\"Crosshair\"";
-    EXPECT_EQ(markKindOf(4.4f, kStyles[0]), 3) << "\"Square\"";
+    EXPECT_EQ(markKindOf(0, kStyles[24]), 1) << "\"Target\" asks for rings";
+    EXPECT_EQ(markKindOf(0, kStyles[0]), 0);
+    EXPECT_EQ(markKindOf(1, kStyles[24]), 0) << "\"None\"";
+    EXPECT_EQ(markKindOf(3, kStyles[0]), 2) << "\"Crosshair\"";
+    EXPECT_EQ(markKindOf(4, kStyles[0]), 3) << "\"Square\"";
 }
 
 struct LayerCase {

@@ -1,5 +1,5 @@
 // The heavy-load guard's choice of the frame layer's size.
-#include "render/FrameUniforms.h"
+#include "look/FrameUniforms.h"
 
 #include <algorithm>
 #include <cmath>

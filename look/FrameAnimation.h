@@ -2,7 +2,7 @@
 // peaks of the spectrum bands. Plain values in, plain values out.
 #pragma once
 
-#include "shell/FrameContext.h"
+#include "look/FrameContext.h"
 
 namespace fx {
 
@@ -18,7 +18,7 @@ struct AnimationState {
 // The parameter values the clocks follow.
 struct ClockParams {
     float speed = 0.0f;          // "Speed", periods per second (its sign alone counts under "BPM Sync")
-    float bpmSync = 0.0f;        // "BPM Sync": 0 free, 1 to 5 locked to 4, 2, 1, 1/2 or 1/4 beats a period
+    int32_t bpmSync = 0;         // "BPM Sync": 0 free, 1 to 5 locked to 4, 2, 1, 1/2 or 1/4 beats a period
     float animationSpeed = 1.0f; // "Animation Speed"
     float colorSpeed = 0.0f;     // "Color Speed"
 };
