@@ -320,9 +320,10 @@ BENCHMARK(BM_FramePassParts)
 // in shaders/outlineQuery.glsl) counts the fragments that run the ownership query ("shaded") and those that
 // own their pixel ("owned"); the target read back counts the pixels the frame lights ("lit", alpha above 0).
 // Scenes: the 16-cell grid at 1920 x 1080, a crowded grid (64 x 16 cells at 960 x 540, whose cells are
-// narrower than the frame's reach) and the real show preset at 1920 x 1080. The atomic counters serialise the
+// narrower than the frame's reach) and the real show preset at 1920 x 1080, with sharp corners and with
+// "Corner Radius" 12 (whose corners are arcs, so its programs take the arc paths). The atomic counters serialise the
 // fragments, so the time is not the pass's time: BM_FramePassParts measures that.
-enum Scene { kGrid16, kGrid1024, kShowScene };
+enum Scene { kGrid16, kGrid1024, kShowScene, kShowRoundedScene };
 
 const char* const kCounterDefines = "#extension GL_ARB_shader_atomic_counters : require\n"
                                     "#extension GL_ARB_shading_language_420pack : require\n"
@@ -338,7 +339,8 @@ void BM_FrameOverdraw(benchmark::State& state) {
     const int style = int(state.range(1));
     const int32_t width = scene == kGrid1024 ? 960 : kWidth;
     const int32_t height = scene == kGrid1024 ? 540 : kHeight;
-    if (scene == kShowScene && !std::ifstream(kShow).good()) {
+    const bool show = scene == kShowScene || scene == kShowRoundedScene;
+    if (show && !std::ifstream(kShow).good()) {
         state.SkipWithError("the real presets are not beside the checkout");
         return;
     }
@@ -354,9 +356,10 @@ void BM_FrameOverdraw(benchmark::State& state) {
     if (!built || !geo.initGl() || !target.ensure(width, height, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE)) {
         state.SkipWithError(log.empty() ? "no target" : log.c_str());
     } else {
-        if (scene == kShowScene) {
+        if (show) {
             fx::GeometryRequest req = gridRequest(width, height, 4, 4, style); // shaped for the style
             req.source = 0;
+            req.cornerRadius = scene == kShowRoundedScene ? 12.0f : 0.0f;
             fx::refreshGeometry(feed, geo, req, showSlices());
         } else {
             fx::refreshGeometry(feed, geo,
@@ -415,7 +418,7 @@ void BM_FrameOverdraw(benchmark::State& state) {
 
 BENCHMARK(BM_FrameOverdraw)
     ->ArgNames({"scene", "style"})
-    ->ArgsProduct({{kGrid16, kGrid1024, kShowScene}, {0, 1, 27}})
+    ->ArgsProduct({{kGrid16, kGrid1024, kShowScene, kShowRoundedScene}, {0, 1, 27}})
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
