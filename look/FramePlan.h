@@ -24,6 +24,9 @@ struct FrameParams {
     float inset = 6.0f;
     float cornerSize = 60.0f;
     float effectHeight = 80.0f;
+    float detail = 1.0f;
+    bool joinBorders = false;
+    float cornerRadius = 0.0f;
     float speed = 1.0f;
     int32_t bpmSync = 0;
     float animationSpeed = 1.0f;

@@ -16,6 +16,9 @@ FrameParams frameParamsOf(const ParamStore& params) {
     p.inset = params.value(row::Inset);
     p.cornerSize = params.value(row::CornerSize);
     p.effectHeight = params.value(row::EffectHeight);
+    p.detail = params.value(row::Detail);
+    p.joinBorders = params.value(row::JoinBorders) > 0.5f;
+    p.cornerRadius = params.value(row::CornerRadius);
     p.speed = params.value(row::Speed);
     p.bpmSync = params.option(row::BpmSync);
     p.animationSpeed = params.value(row::AnimationSpeed);

@@ -1,4 +1,5 @@
-// The frame's parameter values from the store: every row the frame's plan depends on is read here.
+// The frame's parameter values from the store: every row the frame's plan and its outlines' shape depend on
+// is read here.
 #pragma once
 
 #include "look/FramePlan.h"

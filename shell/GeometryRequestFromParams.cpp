@@ -3,6 +3,9 @@
 
 #include "look/StyleTable.h"
 
+#include <algorithm>
+#include "shell/FrameParamsFromStore.h"
+
 namespace fx {
 
 SliceParamValues sliceParamValues(const ParamStore& params) {
@@ -18,31 +21,35 @@ SliceParamValues sliceParamValues(const ParamStore& params) {
     return v;
 }
 
-StyleShapeValues styleShapeValues(const ParamStore& params) {
+StyleShapeValues styleShapeValues(const FrameParams& values) {
     StyleShapeValues v;
-    v.size = params.value(row::Size);
-    v.thickness = params.value(row::Thickness);
-    v.inset = params.value(row::Inset);
-    v.cornerSize = params.value(row::CornerSize);
-    v.effectHeight = params.value(row::EffectHeight);
-    v.detail = params.value(row::Detail);
-    v.energy = params.value(row::Energy);
-    v.audioReact = params.value(row::AudioReact);
-    v.glow = params.value(row::Glow);
-    v.glowSize = params.value(row::GlowSize);
-    v.brightness = params.value(row::Brightness);
-    v.joinBorders = params.value(row::JoinBorders);
-    v.cornerRadius = params.value(row::CornerRadius);
+    v.size = values.size;
+    v.thickness = values.thickness;
+    v.inset = values.inset;
+    v.cornerSize = values.cornerSize;
+    v.effectHeight = values.effectHeight;
+    v.detail = values.detail;
+    v.energy = values.energy;
+    v.audioReact = values.audioReact;
+    v.glow = values.glow;
+    v.glowSize = values.glowSize;
+    v.brightness = values.brightness;
+    v.joinBorders = values.joinBorders ? 1.0f : 0.0f;
+    v.cornerRadius = values.cornerRadius;
     return v;
 }
 
-GeometryRequest geometryRequestFromParams(const ParamStore& params, const FrameContext& frame) {
-    GeometryRequest request =
-        makeGeometryRequest(sliceParamValues(params), frame.viewport[2], frame.viewport[3]);
+GeometryRequest geometryRequestOf(const SliceParamValues& slices, const FrameParams& values,
+                                  const FrameContext& frame) {
+    GeometryRequest request = makeGeometryRequest(slices, frame.viewport[2], frame.viewport[3]);
     // The style's constants size the band the geometry covers around each outline.
-    const StyleInfo& style = kStyles[params.option(row::Style)];
-    applyStyleShape(request, style.reach, styleShapeValues(params));
+    const StyleInfo& style = kStyles[std::clamp(values.style, 0, kStyleCount - 1)];
+    applyStyleShape(request, style.reach, styleShapeValues(values));
     return request;
+}
+
+GeometryRequest geometryRequestFromParams(const ParamStore& params, const FrameContext& frame) {
+    return geometryRequestOf(sliceParamValues(params), frameParamsOf(params), frame);
 }
 
 } // namespace fx

@@ -5,21 +5,26 @@
 
 #include "geometry/GeometryRequest.h"
 #include "look/FrameContext.h"
+#include "look/FramePlan.h"
 #include "shell/ParamRows.h"
 #include "shell/ParamStore.h"
 
 namespace fx {
 
 // The whole request for this frame: the slice and grid fields from the "Slices" group, the view from the
-// frame's viewport, and the join, radius, period and reaches from the shape values as the current "Style"
-// sizes them. Reads values only; the same values and view always give the same request.
+// frame's viewport, and the join, radius, period and reaches from the frame's shape values as its "Style"
+// sizes them. The same values and view always give the same request.
+GeometryRequest geometryRequestOf(const SliceParamValues& slices, const FrameParams& values,
+                                  const FrameContext& frame);
+
+// The same, with both sets of values read from the store.
 GeometryRequest geometryRequestFromParams(const ParamStore& params, const FrameContext& frame);
 
 // The "Slices" group's slice and grid values, by their rows.
 SliceParamValues sliceParamValues(const ParamStore& params);
 
-// The shape values that size the period and the reaches, by their rows.
-StyleShapeValues styleShapeValues(const ParamStore& params);
+// The shape values that size the period and the reaches.
+StyleShapeValues styleShapeValues(const FrameParams& values);
 
 // What one frame handed the slice loader.
 struct SliceSteering {

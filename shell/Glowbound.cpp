@@ -41,16 +41,17 @@ void Glowbound::OnGLDeinit() {
     renderer.releaseGl();
 }
 
-// Three steps: what this frame draws, the outlines it draws around, the drawing.
+// Three steps on the parameter values read once: what this frame draws, the outlines it draws around, the
+// drawing.
 void Glowbound::OnRender(const fx::FrameContext& frame) {
-    const fx::FramePlan plan = planFrame(frame);
-    refreshGeometry(frame);
+    const fx::FrameParams values = fx::frameParamsOf(params);
+    const fx::FramePlan plan = planFrame(values, frame);
+    refreshGeometry(values, frame);
     renderer.draw(plan, frame, offlineHost.load(std::memory_order_relaxed));
 }
 
-// The plan: this frame's parameter values, the animation advanced by the frame, and what they draw.
-fx::FramePlan Glowbound::planFrame(const fx::FrameContext& frame) {
-    const fx::FrameParams values = fx::frameParamsOf(params);
+// The plan: the animation advanced by the frame, and what the values draw.
+fx::FramePlan Glowbound::planFrame(const fx::FrameParams& values, const fx::FrameContext& frame) {
     fx::advanceAnimation(animation, values, frame);
     return fx::planFrame(values, frame, animation);
 }
@@ -60,7 +61,7 @@ fx::FramePlan Glowbound::planFrame(const fx::FrameContext& frame) {
 // size. New tables are drawn in this frame when they are ready within the budget, else from the first frame
 // after. For the offline host, a frame that hands the
 // loader a new preset path (the first frame always does) or a reload waits until the loader has served it.
-void Glowbound::refreshGeometry(const fx::FrameContext& frame) {
+void Glowbound::refreshGeometry(const fx::FrameParams& values, const fx::FrameContext& frame) {
     fx::SliceLoader& loader = fx::SliceLoader::instance();
     const fx::SliceSteering steering = fx::steerSliceLoader(params, loader);
     const bool offline = offlineHost.load(std::memory_order_relaxed);
@@ -69,7 +70,7 @@ void Glowbound::refreshGeometry(const fx::FrameContext& frame) {
         slicesAwaited = true;
         awaitedPresetPath = steering.presetPath;
     }
-    const fx::GeometryRequest request = fx::geometryRequestFromParams(params, frame);
+    const fx::GeometryRequest request = fx::geometryRequestOf(fx::sliceParamValues(params), values, frame);
     const fx::SliceSetHandle slices = loader.currentSet();
     geometryFeed.setBuildWait(offline ? fx::kWaitUntilBuilt : kGeometryBudget);
     fx::refreshGeometry(geometryFeed, renderer.geometry(), request, slices);

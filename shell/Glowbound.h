@@ -31,8 +31,8 @@ public:
 
 private:
     // The steps of one frame, in order; the renderer draws the plan.
-    fx::FramePlan planFrame(const fx::FrameContext& frame);
-    void refreshGeometry(const fx::FrameContext& frame);
+    fx::FramePlan planFrame(const fx::FrameParams& values, const fx::FrameContext& frame);
+    void refreshGeometry(const fx::FrameParams& values, const fx::FrameContext& frame);
 
     fx::AnimationState animation;  // clocks, intro and spectrum hold
     fx::GeometryFeed geometryFeed; // the frames' geometry requests on the worker, one build per view size

@@ -2,6 +2,7 @@
 #include "shell/GeometryRequestFromParams.h"
 
 #include "look/StyleTable.h"
+#include "shell/FrameParamsFromStore.h"
 #include "shell/ParamRows.h"
 #include "shell/ParamTable.h"
 
@@ -59,13 +60,13 @@ TEST(GeometryRequestFromParams, LoaderCallsInOrder) {
 
 TEST(GeometryRequestFromParams, ShapeValuesFromTheirRows) {
     ParamStore params(glowboundDescriptor());
-    const StyleShapeValues v = styleShapeValues(params);
+    const StyleShapeValues v = styleShapeValues(frameParamsOf(params));
     EXPECT_EQ(v.size, 10.0f);
     EXPECT_EQ(v.effectHeight, 80.0f);
     EXPECT_EQ(v.glowSize, 10.0f);
     EXPECT_EQ(v.joinBorders, 0.0f);
     ASSERT_TRUE(params.setFloat(uint32_t(params.firstHost(row::JoinBorders)), 1.0f));
-    EXPECT_EQ(styleShapeValues(params).joinBorders, 1.0f);
+    EXPECT_EQ(styleShapeValues(frameParamsOf(params)).joinBorders, 1.0f);
 }
 
 // Every row the request reads gets a value of its own, none of them a default, so a row read into the wrong
