@@ -38,6 +38,7 @@
 namespace {
 
 constexpr int32_t kWidth = 1920, kHeight = 1080;
+constexpr int32_t kSmallWidth = 960, kSmallHeight = 540; // the crowding cases' view
 const std::string kPlugin = std::string(GLOWBOUND_BUILD_DIR) + "/Glowbound.so";
 const std::string kShow =
     std::string(GLOWBOUND_REAL_PRESETS) + "/arena-7.13.2_2-faces_polygons-4-screens-disabled.xml";
@@ -49,6 +50,7 @@ struct Rig {
     host::Image image;
     host::InputTexture input;
     host::OutputTarget output;
+    host::OutputTarget smallOutput;
     void* instance = nullptr;
     std::map<std::string, uint32_t> index;
     bool ok = false;
@@ -63,7 +65,7 @@ struct Rig {
             index[p.name] = p.index;
         }
         image = host::testPattern(kWidth, kHeight);
-        ok = input.create(image) && output.create(kWidth, kHeight);
+        ok = input.create(image) && output.create(kWidth, kHeight) && smallOutput.create(kSmallWidth, kSmallHeight);
         instance = plugin.instantiate(kWidth, kHeight);
         ok = ok && instance != nullptr;
         // As the offline renderer: every frame waits for its geometry and for the style's own program, so
@@ -71,9 +73,9 @@ struct Rig {
         ok = ok && plugin.setHostInfo(instance, fx::kOfflineHostName, fx::kVersionText);
     }
     void set(const char* name, float v) { plugin.setFloat(instance, index.at(name), v); }
-    void frame() {
+    void frame(bool small = false) {
         host::FrameRunner runner(plugin, instance);
-        runner.process(host::frameInto(output, &input));
+        runner.process(host::frameInto(small ? smallOutput : output, &input));
         glFinish();
     }
 };
@@ -190,6 +192,48 @@ void everyStyle(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Frame)
     ->ArgNames({"case", "style"})
     ->Apply(everyStyle)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The 16-cell grid and the 1024-cell grid (64 x 16 cells) at 960 x 540: the same pixels covered, by 64 times
+// the outlines. "over16" is a 1024-cell frame's CPU time over the 16-cell frame of the same style measured
+// earlier in the run.
+void BM_GridCrowding(benchmark::State& state) {
+    Rig& r = rig();
+    if (!r.ok) {
+        state.SkipWithError("no GL context or plugin");
+        return;
+    }
+    static std::map<int64_t, double> grid16Ms; // by style
+    const bool crowded = state.range(0) != 0;
+    const int64_t style = state.range(1);
+    r.set("Reveal", 1.0f);
+    r.set("Style", float(style));
+    r.set("Slices", 1.0f);
+    r.set("Grid Columns", crowded ? 64.0f : 4.0f);
+    r.set("Grid Rows", crowded ? 16.0f : 4.0f);
+    r.set("Corner Radius", 0.0f);
+    for (int i = 0; i < fx::FramePrograms::kSteadyFrames + 3; ++i) {
+        r.frame(true);
+    }
+    const double cpuStart = processCpuSeconds();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        r.frame(true);
+        ++frames;
+    }
+    const double cpuMs = 1e3 * (processCpuSeconds() - cpuStart) / double(std::max<int64_t>(frames, 1));
+    state.counters["cpuMs"] = cpuMs;
+    if (!crowded) {
+        grid16Ms[style] = cpuMs;
+    } else if (grid16Ms.count(style) != 0) {
+        state.counters["over16"] = cpuMs / grid16Ms[style];
+    }
+}
+
+BENCHMARK(BM_GridCrowding)
+    ->ArgNames({"cells1024", "style"})
+    ->ArgsProduct({{0, 1}, {0, 14}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
