@@ -1,6 +1,7 @@
-// Framework of the frame body: its uniforms, the per-fragment accumulators, the common values every style
-// reads, the palettes and the drawing primitives. The styles only call these; the final composition is in
-// frameMain.glsl. Lengths are render px; depths are px inside the outline.
+// Framework of the frame body: its uniforms, the per-fragment accumulators the drawing primitives add to,
+// the record of common values every style reads, the palettes and the drawing primitives. The styles only
+// call these; the final composition is in frameMain.glsl. Lengths are render px; depths are px inside the
+// outline.
 //
 // Exact distances: sdSeg, sdBox (signed), the depths of sdCham and sdNotch inside the outline.
 // curveDist is a bound (exact only near the curve, never below the distance to the curve's band).
@@ -9,6 +10,7 @@ uniform float uAA;    // render px per fragment: 1, more when the frame layer is
 uniform vec2 uView;   // view size, px
 uniform vec4 uStyle;  // style, colour mode, gradient kind, hot core
 uniform vec4 uSz;     // size unit px, thickness, inset px, corner px
+uniform float uHw;    // tube half width, px
 uniform vec4 uFx;     // effect height px, energy, audio react, audio on
 uniform vec4 uMot;    // march phase, effect time, flicker, colour phase
 uniform vec4 uRev;    // reveal, reveal mode
@@ -20,33 +22,33 @@ uniform float uDir;   // +1 when "Speed" is negative, else -1
 
 out vec4 oCol; // premultiplied
 
-// Accumulators: opaque parts composited in drawing order (gC, gA), glow light added (gG).
+// The drawing primitives' state: their output, opaque parts composited in drawing order (gC, gA) and glow
+// light added (gG), and the glow's sigma they draw with, set once per fragment in main().
 vec3 gC;
 float gA;
 vec3 gG;
 float SIG; // glow sigma, px
 
-// Common values of the fragment, set before the style's branch runs.
-#ifdef FX_STYLE
-const int st = FX_STYLE; // a program built for one style: every other branch folds away
-#else
-int st;      // style index
-#endif
-float u;     // size unit, px
-float th;    // thickness
-float ins;   // inset, px
-float cz;    // corner size, px
-float H;     // effect height, px
-float E;     // energy
-float hw;    // tube half width, px
-float D0;    // depth of the main line, px
-float x;     // position along the outline, 0..1
-vec2 p;      // this fragment, render px
-float t;     // effect time, s
-float ph;    // march phase, periods
-vec3 c0;     // slot colours at x
-vec3 c1;
-vec3 c2;
+// The common values of the fragment that every style reads, set once before the style's branch runs and
+// passed to it.
+struct Look {
+    int style;    // style number (kStyle... in styleIndex.glsl)
+    float unit;   // size unit, px ("Size")
+    float thick;  // "Thickness"
+    float inset;  // inset, px
+    float corner; // corner size, px
+    float height; // effect height, px
+    float energy; // "Energy"
+    float hw;     // tube half width, px
+    float d0;     // depth of the main line, px
+    float along;  // position along the outline, 0..1
+    vec2 frag;    // this fragment, render px
+    float time;   // effect time, s
+    float phase;  // march phase, periods
+    vec3 c0;      // slot colours at `along`
+    vec3 c1;
+    vec3 c2;
+};
 
 // Rounds half away from zero.
 int roundHalfAway(float v) { return int(sign(v) * floor(abs(v) + 0.5)); }
