@@ -39,6 +39,12 @@ inline bool opaque(const uint8_t* px) {
 
 namespace scene {
 
+// The picture helpers every style test reads with, seen through either fixture's namespace.
+using test::opaque;
+using test::runsOf;
+using test::slotOf;
+using test::Span;
+
 struct P2 {
     float x, y;
 };
@@ -252,6 +258,12 @@ inline const std::vector<Polygon> kRects = {rect(20, 20, 130, 200), turned(205, 
 } // namespace scene
 
 namespace rectangle {
+
+// The picture helpers every style test reads with, seen through either fixture's namespace.
+using test::opaque;
+using test::runsOf;
+using test::slotOf;
+using test::Span;
 
 // A 400 x 320 rectangle in a 480 x 400 view.
 constexpr int W = 480, H = 400;

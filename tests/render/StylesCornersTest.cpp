@@ -26,10 +26,6 @@ namespace {
 
 using namespace test::scene;
 using namespace test::rectangle;
-using test::opaque;
-using test::runsOf;
-using test::slotOf;
-using test::Span;
 
 using CornerStyles = test::scene::StyleScenes;
 using CornerStylesOnTheRectangle = test::rectangle::StyleRectangle;

@@ -15,10 +15,6 @@ namespace fx {
 namespace {
 
 using namespace test::scene;
-using test::opaque;
-using test::runsOf;
-using test::slotOf;
-using test::Span;
 
 using ElectricStyles = test::scene::StyleScenes;
 

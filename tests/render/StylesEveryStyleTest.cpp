@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,6 @@ namespace {
 
 using namespace test::scene;
 using namespace test::rectangle;
-using test::opaque;
-using test::runsOf;
-using test::slotOf;
-using test::Span;
 
 using EveryStyle = test::scene::StyleScenes;
 using EveryStyleOnTheRectangle = test::rectangle::StyleRectangle;
@@ -184,13 +181,11 @@ TEST_F(EveryStyleOnTheRectangle, CornerStylesAreMirroredAcrossEachBisector) {
     }
 }
 
-// Every style of this half, and "Dashed Neon" and "Cyber HUD", draws its own picture: the same three slot
-// colours for all, each style's own period and gradient kind, the glow on, on the rectangle and on a
-// rounded L. All are valid premultiplied pictures.
+// Every style draws its own picture: the same three slot colours for all, each style's own period and
+// gradient kind, the glow on, on the rectangle and on a rounded L. All are valid premultiplied pictures.
 TEST_F(EveryStyleOnTheRectangle, NoTwoStylesDrawTheSamePicture) {
-    const int styles[] = {kStyleDashedNeon, kStyleMarquee, kStyleSunsetGlow,  kStyleLedSegments,
-                          kStyleEqualizer,  kStyleHelix,   kStyleLiquidWave,  kStyleCyberCorners,
-                          kStyleOctagon,    kStyleTarget,  kStylePinkCorners, kStyleCyberHud};
+    std::vector<int> styles(kStyleCount);
+    std::iota(styles.begin(), styles.end(), 0);
     const std::vector<std::array<float, 2>> ell = {{40, 40},   {440, 40},  {440, 200},
                                                    {240, 200}, {240, 360}, {40, 360}};
     for (float radius : {0.0f, 40.0f}) {

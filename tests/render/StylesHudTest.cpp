@@ -19,10 +19,6 @@ namespace {
 
 using namespace test::scene;
 using namespace test::rectangle;
-using test::opaque;
-using test::runsOf;
-using test::slotOf;
-using test::Span;
 
 using HudStyles = test::scene::StyleScenes;
 using HudStylesOnTheRectangle = test::rectangle::StyleRectangle;

@@ -22,10 +22,6 @@ namespace {
 
 using namespace test::scene;
 using namespace test::rectangle;
-using test::opaque;
-using test::runsOf;
-using test::slotOf;
-using test::Span;
 
 using PatternStyles = test::scene::StyleScenes;
 using PatternStylesOnTheRectangle = test::rectangle::StyleRectangle;
