@@ -189,9 +189,8 @@ class StyleScenes : public FrameTest {
 protected:
     static constexpr int W = 280, H = 220;
 
-    // Draws the polygons (view px, y up) in a look as the plugin does: the style's row of the table sets the
-    // period and reaches of the geometry and the colour slots of the program.
-    Picture render(const std::vector<Polygon>& polys, const Look& look, int w = W, int h = H) {
+    // The polygons (view px, y up) as the slices of a w x h composition, a new set: the geometry rebuilds.
+    std::shared_ptr<SliceSet> sliceSetOf(const std::vector<Polygon>& polys, int w, int h) {
         auto set = std::make_shared<SliceSet>();
         for (const Polygon& poly : polys) {
             Slice s;
@@ -205,7 +204,14 @@ protected:
         }
         set->compWidth = float(w);
         set->compHeight = float(h);
-        set->version = ++version; // a new set: the geometry rebuilds
+        set->version = ++version;
+        return set;
+    }
+
+    // Draws the polygons (view px, y up) in a look as the plugin does: the style's row of the table sets the
+    // period and reaches of the geometry and the colour slots of the program.
+    Picture render(const std::vector<Polygon>& polys, const Look& look, int w = W, int h = H) {
+        const std::shared_ptr<SliceSet> set = sliceSetOf(polys, w, h);
         const StyleInfo& style = kStyles[look.style];
         GeometryRequest r;
         r.viewWidth = w;

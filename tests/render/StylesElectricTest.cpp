@@ -80,25 +80,13 @@ TEST_F(ElectricStyles, BoltDistanceChangesNoFasterThanThePixels) {
                                  shaders::frameFramework + shaders::styleIndex + shaders::stylesElectric +
                                  kBoltDistanceBody;
     ASSERT_TRUE(buildProgram(program, fragment.c_str(), shaders::program::frameVertex, &log)) << log;
-    auto set = std::make_shared<SliceSet>();
-    Slice slice;
-    slice.name = "s";
-    slice.screen = 1;
-    for (P2 q : rect(20, 20, 260, 200)) {
-        slice.points.push_back(q.x);
-        slice.points.push_back(float(H) - q.y);
-    }
-    set->slices.push_back(slice);
-    set->compWidth = float(W);
-    set->compHeight = float(H);
-    set->version = ++version;
     GeometryRequest r;
     r.viewWidth = W;
     r.viewHeight = H;
     r.period = 36.0f; // 4.5 px between vertices
     r.reachInside = 70.0f;
     r.reachOutside = 20.0f;
-    refreshGeometry(feed, geo, r, set);
+    refreshGeometry(feed, geo, r, sliceSetOf({rect(20, 20, 260, 200)}, W, H));
     ASSERT_TRUE(target.ensure(W, H, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
     const int32_t viewport[4] = {0, 0, W, H};
     bindOutput(target.framebuffer(), viewport);
