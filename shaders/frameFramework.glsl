@@ -1,7 +1,6 @@
 // Framework of the frame body: its uniforms, the per-fragment accumulators the drawing primitives add to,
-// the common values every style reads, the palettes and the drawing primitives. The styles only
-// call these; the final composition is in frameMain.glsl. Lengths are render px; depths are px inside the
-// outline.
+// the common values every style reads, the palettes and the drawing primitives. The styles only call these;
+// the final composition is in frameMain.glsl. Lengths are render px; depths are px inside the outline.
 //
 // Exact distances: sdSeg, sdBox (signed), the depths of sdCham and sdNotch inside the outline.
 // curveDist is a bound (exact only near the curve, never below the distance to the curve's band).
