@@ -5,6 +5,21 @@ file(GLOB GLOWBOUND_SHADER_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/shaders/*
      ${CMAKE_SOURCE_DIR}/geometry/*.glsl)
 list(SORT GLOWBOUND_SHADER_FILES)
 set(GLOWBOUND_SHADER_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated)
+
+# The frame shader's style constants and style dispatch, written from the style list look/Styles.def (the
+# list the C++ style table is built from) by a CMake script, so that the cross-build needs no generator of
+# its own. They are embedded and checked like the files in shaders/ (as generated/<name>.glsl).
+set(style_list ${CMAKE_SOURCE_DIR}/look/Styles.def)
+set(style_pieces ${GLOWBOUND_SHADER_INCLUDE_DIR}/styleIndex.glsl ${GLOWBOUND_SHADER_INCLUDE_DIR}/styleDispatch.glsl)
+add_custom_command(
+  OUTPUT ${style_pieces}
+  COMMAND ${CMAKE_COMMAND} -DDEF=${style_list} -DOUT_DIR=${GLOWBOUND_SHADER_INCLUDE_DIR}
+          -DSHADER_DIR=${CMAKE_SOURCE_DIR}/shaders -P ${CMAKE_SOURCE_DIR}/cmake/StyleShaders.cmake
+  DEPENDS ${style_list} ${CMAKE_SOURCE_DIR}/cmake/StyleShaders.cmake
+  COMMENT "Writing the frame shader's style pieces from look/Styles.def"
+  VERBATIM)
+list(APPEND GLOWBOUND_SHADER_FILES ${style_pieces})
+
 set(embedded_dir ${GLOWBOUND_SHADER_INCLUDE_DIR}/shaders)
 set(shader_manifest ${CMAKE_SOURCE_DIR}/shaders/programs.txt)
 string(REPLACE ";" "|" shader_file_list "${GLOWBOUND_SHADER_FILES}")

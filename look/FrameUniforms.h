@@ -13,7 +13,7 @@ struct FrameUniforms {
     float aa = 1.0f;                 // uAA: render px per fragment
     float view[2] = {0.0f, 0.0f};    // uView: viewport width, height (the geometry's draw sets its own)
     float style[4] = {};             // uStyle: style index, colour mode, gradient kind, "Hot Core"
-    float size[4] = {};              // uSz: "Size", "Thickness", "Inset", "Corner Size"
+    float size[4] = {};              // uSz: "Size", "Thickness", "Inset", "Corner Size" (and uHw from them)
     float effect[4] = {};            // uFx: effect height px, "Energy", "Audio React", audio on
     float motion[4] = {};            // uMot: march phase, effect time, "Flicker", colour phase
     float reveal[4] = {};            // uRev: reveal, reveal mode, 0, 0

@@ -3,11 +3,34 @@
 
 namespace fx {
 
+namespace {
+
+// The style list's numbers and display names, in its order.
+struct ListedStyle {
+    int index;
+    const char* name;
+};
+constexpr ListedStyle kListed[] = {
+#define GLOWBOUND_STYLE(index, code, name, family, function) {index, name},
+#include "look/Styles.def"
+#undef GLOWBOUND_STYLE
+};
+
+constexpr bool sameText(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+} // namespace
+
 // The reach columns, measured on a large rectangle with every pixel's output byte and set a little above:
 // period, inside half widths, per Size, per effect px, per Corner Size, glow peak.
-// One style a row.
+// One style a row, in the order of the style list look/Styles.def (checked below).
 // clang-format off
-const StyleInfo kStyles[kStyleCount] = {
+constexpr StyleInfo kStyles[kStyleCount] = {
     {"Dashed Neon", {0x22E8FF, 0x0090FF, 0xFFFFFF}, 0, {3.2f, 3.5f, 0.0f, 0.0f, 0.0f, 2.0f}, 0, 0.69f, 0.15f},
     {"Electric", {0xD8F0FF, 0x2A6BFF, 0x9FD8FF}, 0, {0.0f, 1.5f, 0.0f, 0.95f, 0.0f, 4.0f}, 0, 0.89f, 0.71f},
     {"Fire", {0xFF5A00, 0xFFC000, 0xD01000}, 0, {0.0f, 1.2f, 0.0f, 1.2f, 0.0f, 2.0f}, 0, 0.48f, 0.27f},
@@ -38,6 +61,17 @@ const StyleInfo kStyles[kStyleCount] = {
     {"Cyber HUD", {0x22E8FF, 0xFF2B9A, 0x2A80FF}, 0, {4.0f, 3.0f, 1.5f, 0.0f, 0.4f, 3.0f}, 0, 0.56f, 0.2f},
 };
 // clang-format on
+
+// Every row is the style the list numbers so, and the list counts 0, 1, 2, ...
+constexpr bool rowsFollowTheList() {
+    for (int i = 0; i < kStyleCount; ++i) {
+        if (kListed[i].index != i || !sameText(kStyles[i].name, kListed[i].name)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rowsFollowTheList(), "kStyles must hold the styles of look/Styles.def in its order");
 
 const std::string& styleOptionText() {
     static const std::string text = [] {

@@ -1,5 +1,6 @@
-// The constants of the 28 frame styles, read on the CPU side by the frame plan, the geometry's reaches and
-// the parameter table.
+// The constants of the frame styles, read on the CPU side by the frame plan, the geometry's reaches and
+// the parameter table. Which styles there are, their numbers and names, is the style list look/Styles.def,
+// which the frame shader's style constants and style dispatch are also written from.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,19 @@ struct StyleInfo {
     float ownFillCost; // ... drawn by the style's own program, on the same scale (bench: BM_FramePassParts)
 };
 
-constexpr int kStyleCount = 28;
+// The style numbers, kStyle<CodeName>: the elements of the "Style" option, in the list's order.
+enum StyleIndex : int32_t {
+#define GLOWBOUND_STYLE(index, code, name, family, function) kStyle##code = index,
+#include "look/Styles.def"
+#undef GLOWBOUND_STYLE
+};
+
+constexpr int kStyleCount = 0
+#define GLOWBOUND_STYLE(index, code, name, family, function) +1
+#include "look/Styles.def"
+#undef GLOWBOUND_STYLE
+    ;
+
 extern const StyleInfo kStyles[kStyleCount];
 
 // The style names joined by "|": the element list of the "Style" option, built once.

@@ -1,6 +1,7 @@
 // The frame pass's program and draw.
 #include "render/FramePass.h"
 
+#include "look/FrameSizes.h"
 #include "render/OutlineGeometryGl.h"
 #include "shaders/Embedded.h"
 
@@ -27,9 +28,9 @@ bool validStyle(int style) {
 } // namespace
 
 bool buildFrameProgram(GlProgram& program, std::string* log, int style, unsigned features) {
-    return program.link(shaders::program::frameVertex,
-                        fragmentSource(shaders::program::frameFragmentBody, frameDefines(style, features)).c_str(),
-                        log);
+    return program.link(
+        shaders::program::frameVertex,
+        fragmentSource(shaders::program::frameFragmentBody, frameDefines(style, features)).c_str(), log);
 }
 
 bool FramePrograms::build(std::string* log) {
@@ -111,6 +112,8 @@ void drawFramePass(GlProgram& program, OutlineGeometryGl& geometry, const FrameU
     glUniform2fv(program.uniform("uView"), 1, u.view);
     glUniform4fv(program.uniform("uStyle"), 1, u.style);
     glUniform4fv(program.uniform("uSz"), 1, u.size);
+    // The tube half width of "Size" and "Thickness", by the formula the reaches and centre marks use.
+    glUniform1f(program.uniform("uHw"), tubeHalfWidth(u.size[0], u.size[1]));
     glUniform4fv(program.uniform("uFx"), 1, u.effect);
     glUniform4fv(program.uniform("uMot"), 1, u.motion);
     glUniform4fv(program.uniform("uRev"), 1, u.reveal);

@@ -1,6 +1,6 @@
-// Framework of the frame body: its uniforms, the per-fragment accumulators, the common values every style
-// reads, the palettes and the drawing primitives. The styles only call these; the final composition is in
-// frameMain.glsl. Lengths are render px; depths are px inside the outline.
+// Framework of the frame body: its uniforms, the per-fragment accumulators the drawing primitives add to,
+// the common values every style reads, the palettes and the drawing primitives. The styles only call these;
+// the final composition is in frameMain.glsl. Lengths are render px; depths are px inside the outline.
 //
 // Exact distances: sdSeg, sdBox (signed), the depths of sdCham and sdNotch inside the outline.
 // curveDist is a bound (exact only near the curve, never below the distance to the curve's band).
@@ -9,6 +9,7 @@ uniform float uAA;    // render px per fragment: 1, more when the frame layer is
 uniform vec2 uView;   // view size, px
 uniform vec4 uStyle;  // style, colour mode, gradient kind, hot core
 uniform vec4 uSz;     // size unit px, thickness, inset px, corner px
+uniform float uHw;    // tube half width, px
 uniform vec4 uFx;     // effect height px, energy, audio react, audio on
 uniform vec4 uMot;    // march phase, effect time, flicker, colour phase
 uniform vec4 uRev;    // reveal, reveal mode
@@ -20,17 +21,19 @@ uniform float uDir;   // +1 when "Speed" is negative, else -1
 
 out vec4 oCol; // premultiplied
 
-// Accumulators: opaque parts composited in drawing order (gC, gA), glow light added (gG).
+// The drawing primitives' state: their output, opaque parts composited in drawing order (gC, gA) and glow
+// light added (gG), and the glow's sigma they draw with, set once per fragment in main().
 vec3 gC;
 float gA;
 vec3 gG;
 float SIG; // glow sigma, px
 
-// Common values of the fragment, set before the style's branch runs.
+// The common values of the fragment that every style reads, set once in main() before the style's branch
+// runs and never written by a style.
 #ifdef FX_STYLE
 const int st = FX_STYLE; // a program built for one style: every other branch folds away
 #else
-int st;      // style index
+int st;      // style number (kStyle... in styleIndex.glsl)
 #endif
 float u;     // size unit, px
 float th;    // thickness

@@ -1,56 +1,6 @@
-// The frame body's main program: ownership, the common values, the style's branch, then reveal, flicker
-// and the final premultiplied composition of tubes, shapes and glow.
-
-// The branch of style st; every value no other branch takes draws "Cyber HUD".
-void drawStyle(FxEdge e) {
-    if (st == 0) {
-        styleDashedNeon(e);
-    } else if (st == 1 || st == 4 || st == 16) {
-        styleElectricity(e);
-    } else if (st == 2 || st == 3 || st == 17) {
-        styleFire(e);
-    } else if (st == 5) {
-        styleNeonCorners(e);
-    } else if (st == 6) {
-        styleTwinLine(e);
-    } else if (st == 7) {
-        styleBrackets(e);
-    } else if (st == 8) {
-        styleHudNotch(e);
-    } else if (st == 9 || st == 26) {
-        styleStripes(e);
-    } else if (st == 10) {
-        styleTech(e);
-    } else if (st == 11) {
-        styleChamferDouble(e);
-    } else if (st == 12) {
-        styleCircuit(e);
-    } else if (st == 13) {
-        styleGradientBrackets(e);
-    } else if (st == 14) {
-        styleMarquee(e);
-    } else if (st == 15) {
-        styleSunsetGlow(e);
-    } else if (st == 18) {
-        styleLedSegments(e);
-    } else if (st == 19) {
-        styleEqualizer(e);
-    } else if (st == 20) {
-        styleHelix(e);
-    } else if (st == 21) {
-        styleLiquidWave(e);
-    } else if (st == 22) {
-        styleCyberCorners(e);
-    } else if (st == 23) {
-        styleOctagon(e);
-    } else if (st == 24) {
-        styleTarget(e);
-    } else if (st == 25) {
-        stylePinkCorners(e);
-    } else {
-        styleCyberHud(e);
-    }
-}
+// The frame body's main program: ownership, the common values, the style's branch (drawStyle, written from
+// the style list look/Styles.def into styleDispatch.glsl), then reveal, flicker and the final premultiplied
+// composition of tubes, shapes and glow.
 
 // How much of this pixel the reveal shows.
 float revealFactor(FxEdge e) {
@@ -90,7 +40,7 @@ void main() {
     cz = uSz.w;
     H = uFx.x;
     E = uFx.y;
-    hw = max(0.16 * u * th, 0.6);
+    hw = uHw;
     D0 = ins + 2.0 * hw;
     x = fract(e.s / max(e.L, 1.0));
     p = fxFragPx();

@@ -1,8 +1,8 @@
-// Electricity: jagged bolts along a line inside the outline, re-struck 15 times a second, and branches that
-// crackle from the bolt towards the inside, re-struck 12 times a second. Both are polylines and their
-// distances are exact (distance to their segments). A bolt has m vertices per pattern period, so the vertex
-// numbers run on around the whole ring and the bolt closes on itself; at a mitred corner it is pinned to the
-// line, so the bolts of the two sides meet there.
+// The electric family, "Electric", "Plasma" and "Ice Lightning": jagged bolts along a line inside the
+// outline, re-struck 15 times a second, and branches that crackle from the bolt towards the inside, re-struck
+// 12 times a second. Both are polylines and their distances are exact (distance to their segments). A bolt
+// has m vertices per pattern period, so the vertex numbers run on around the whole ring and the bolt closes
+// on itself; at a mitred corner it is pinned to the line, so the bolts of the two sides meet there.
 
 // Offset towards the inside of bolt vertex i, of per vertices around the ring: a coarse wander (one random
 // value every four vertices, linearly interpolated) plus a per-vertex jitter.
@@ -158,4 +158,51 @@ float tendril(FxEdge e, float base, float Ht, float tm, float keep, float seed) 
         }
     }
     return best;
+}
+
+// "Electric", "Plasma" and "Ice Lightning": a steady core line, three bolts at growing depths and
+// amplitudes, and branches. The three differ in four values and in their seeds (the style number).
+void styleElectricity(FxEdge e) {
+    float amp = 0.11;
+    float fr = 8.0;
+    float branchH = 0.85;
+    float keep = 0.6;
+    if (st == kStylePlasma) {
+        amp = 0.16;
+        branchH = 1.0;
+        keep = 0.45;
+    } else if (st == kStyleIceLightning) {
+        amp = 0.07;
+        fr = 12.0;
+        branchH = 0.6;
+    }
+    float sf = float(st);
+    float base = ins + hw;
+    float Hb = H * (0.8 + 0.3 * E);
+    float te = t * (0.7 + 0.5 * E);
+    line(e, base, 0.7 * hw, c1, 1.0);
+    float gr = hw + 3.5 * SIG; // beyond it a glow is below 1/400
+    // The bolts whose band the pixel is near, in order; a loop over only those stops once no fragment needs
+    // a further bolt (see nearbyShapes).
+    int nearBolt[3];
+    int bolts = 0;
+    for (int i = 0; i < 3; ++i) {
+        float fi = float(i);
+        float am = Hb * amp * (1.0 + 0.5 * fi);
+        float bb = base + Hb * (0.05 + 0.07 * fi);
+        if (abs(e.d - bb) - 1.3 * am <= gr) {
+            nearBolt[bolts] = i;
+            ++bolts;
+        }
+    }
+    for (int b = 0; b < bolts; ++b) {
+        float fi = float(nearBolt[b]);
+        float am = Hb * amp * (1.0 + 0.5 * fi);
+        float bb = base + Hb * (0.05 + 0.07 * fi);
+        float d = boltD(e, bb, am, te, fi + 1.0 + sf, fr + 4.0 * fi, bb + 2.0 * am + 3.0 * SIG);
+        d = max(d, depthGap(e, bb - 1.3 * am, bb + 1.3 * am));
+        neon(d, hw * (0.5 - 0.1 * fi), mix(c0, c1, 0.3 * fi), 0.55);
+    }
+    float td = max(tendril(e, base, Hb * branchH, te, keep, sf), depthGap(e, base - hw, base + Hb * branchH));
+    neon(td, 0.35 * hw, mix(c0, c2, 0.4), 0.7);
 }

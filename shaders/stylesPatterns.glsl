@@ -1,5 +1,6 @@
-// Branches of the styles from "Marquee" to "Pink Corners" that have a look of their own ("Ice Lightning",
-// "Rainbow Fire" and "Neon Stripes" are drawn by the electricity, fire and stripe families).
+// The along-the-outline pattern family, "Dashed Neon", "Marquee", "LED Segments", "Equalizer", "Helix" and
+// "Liquid Wave": dashes, bulbs, bars, strands and waves that repeat with the pattern period along the outline
+// and march with the phase.
 //
 // Shapes that ride on a line are looked up on both sides of the nearest corner (the second only when one
 // meets there) and for the shape found and its two neighbours, so a shape's glow carries over into the
@@ -13,7 +14,16 @@ float ringNumber(float cid, float n) {
     return cid - n * floor((cid + 0.5) / n);
 }
 
-// 14 "Marquee": two rows of disc bulbs riding inside the outline, every third one lit; the lit set steps
+// "Dashed Neon": one dashed tube on the main line whose dashes march with the phase. Each dash's core is 2h
+// periods long, so with its round caps a dash covers 0.62 of a period whatever the thickness, until h
+// reaches its floor.
+void styleDashedNeon(FxEdge e) {
+    float pp = fxPeriodPx(e.kp, e.kc, D0);
+    float h = max(0.31 - hw / max(pp, 1.0), 0.04);
+    neon(fxDashDist(e, D0, D0, ph, h), hw, c0, 1.0);
+}
+
+// "Marquee": two rows of disc bulbs riding inside the outline, every third one lit; the lit set steps
 // 7 times a second, towards higher pattern numbers for a non-negative "Speed" (uDir -1), the other way for
 // a negative one, while the bulbs drift with the march phase. The inner row sits half a period further on.
 void styleMarquee(FxEdge e) {
@@ -36,13 +46,7 @@ void styleMarquee(FxEdge e) {
     }
 }
 
-// 15 "Sunset Glow": one wide line; with the style's three-slot gradient it runs from slot 2 at the outline's
-// start through slot 1 to slot 0 halfway round and back.
-void styleSunsetGlow(FxEdge e) {
-    line(e, D0 + hw, 2.0 * hw, c0, 1.4);
-}
-
-// 18 "LED Segments": a thin base line and, in a lane inside it, bars of random length, two per pattern
+// "LED Segments": a thin base line and, in a lane inside it, bars of random length, two per pattern
 // period, each starting at its slot's start; 70 % of them at full level, re-drawn 4 times a second. The
 // second side's bars only count near a corner, where their glow can reach this pixel.
 void styleLedSegments(FxEdge e) {
@@ -78,7 +82,7 @@ void styleLedSegments(FxEdge e) {
     }
 }
 
-// 19 "Equalizer": bars 0.62 of a period wide, one per period, standing on a line and rising inwards,
+// "Equalizer": bars 0.62 of a period wide, one per period, standing on a line and rising inwards,
 // coloured from slot 0 at the foot to slot 1 at the full effect height. Their height is a noise animation,
 // or, with "Audio React" above 0 while audio is present, held spectrum band n modulo 32 for the bar of ring
 // number n; a silent band still shows 0.03 of the effect height, and no bar is lower than 2 hw.
@@ -105,7 +109,7 @@ void styleEqualizer(FxEdge e) {
     }
 }
 
-// 20 "Helix": two sine strands that cross twice per period, the one rising towards the inside in front
+// "Helix": two sine strands that cross twice per period, the one rising towards the inside in front
 // while cos(a) > 0, with beads on the crossings.
 void styleHelix(FxEdge e) {
     float A = 0.9 * u;
@@ -136,7 +140,7 @@ void styleHelix(FxEdge e) {
     }
 }
 
-// 21 "Liquid Wave": one sine wave whose half width breathes between 1.5 and 2.5 tube half widths.
+// "Liquid Wave": one sine wave whose half width breathes between 1.5 and 2.5 tube half widths.
 void styleLiquidWave(FxEdge e) {
     float A = 0.7 * u;
     float Dc = D0 + A;
@@ -148,50 +152,4 @@ void styleLiquidWave(FxEdge e) {
     float sl = As * 6.2831853 * cos(a) / max(pp, 1.0);
     float w = hw * (2.0 + 0.5 * sin(a + 2.0 * t));
     neon(curveDist(e.d - (Dc + As * sin(a)), sl, e.d - Dc, As), w, c0, 1.0);
-}
-
-// 22 "Cyber Corners": a chamfered main line; at every convex corner three strokes parallel to the chamfer,
-// each further in and shorter, centred on the corner's bisector (none at joints that do not turn); an
-// inner line over the middle of each side.
-void styleCyberCorners(FxEdge e) {
-    float cc = min(0.8 * cz, e.cmax);
-    float D1 = D0 + 1.4 * u;
-    float m = max(1.4 * cz, 0.3 * sideLen(e, D1));
-    neon(abs(sdCham(e, cc) - D0), hw, c0, 1.0);
-    vec2 s = cornerSin(e);
-    if (e.fAt && e.fCvx && s.y > 1e-3) {
-        float dch = chamLine(e, cc);
-        // Distance from the corner's bisector: |cd.x - cd.y| / (2 cos(half the corner angle)), 0.7071
-        // |cd.x - cd.y| at a right angle. A joint that hardly turns has no bisector to mark (there the two
-        // sides' depths agree along the whole side, and the strokes would run its full length).
-        float along = abs(e.fCd.x - e.fCd.y) * s.x / s.y;
-        for (int i = 1; i <= 3; ++i) {
-            float fi = float(i);
-            float Dk = D0 + 0.85 * u * fi;
-            float hl = 0.42 * cc * (1.0 - 0.2 * fi);
-            // A stroke stays inside the main line: in a tip narrower than the stroke is long it is cut short.
-            neon(max(length(vec2(dch - Dk, max(along - hl, 0.0))), depthGap(e, D0, 1e5)), 0.55 * hw, c1, 0.6);
-        }
-    }
-    neon(length(vec2(max(m - cAlong(e, D1), 0.0), e.d - D1)), 0.5 * hw, c2, 0.6);
-}
-
-// 23 "Octagon": a main line with wide chamfers at convex corners and an inner line over the middle of
-// each side.
-void styleOctagon(FxEdge e) {
-    float D1 = D0 + 1.2 * u;
-    float m = max(1.6 * cz, 0.35 * sideLen(e, D1));
-    neon(abs(sdCham(e, 1.1 * cz) - D0), 0.7 * hw, c0, 1.0);
-    neon(length(vec2(max(m - cAlong(e, D1), 0.0), e.d - D1)), 0.5 * hw, c1, 0.6);
-}
-
-// 24 "Target": only corner brackets 0.8 corner sizes long; its ring comes from the centre marks.
-void styleTarget(FxEdge e) {
-    neon(length(vec2(max(cAlong(e, D0) - 0.8 * cz, 0.0), e.d - D0)), 1.6 * hw, c0, 1.0);
-}
-
-// 25 "Pink Corners": a thin line with thick corner brackets 0.8 corner sizes long.
-void stylePinkCorners(FxEdge e) {
-    line(e, D0, 0.6 * hw, c0, 0.8);
-    neon(length(vec2(max(cAlong(e, D0) - 0.8 * cz, 0.0), e.d - D0)), 2.0 * hw, c1, 1.0);
 }

@@ -1,6 +1,7 @@
-// The diagonal stripe band: stripes at 45 degrees in screen space (the same direction on every side of every
-// slice), moving with the march phase, inside a band between the depths ins and ins + 2 wb, wb = 0.9 u th.
-// The factor 0.7071 turns a distance in stripe periods along the screen diagonal into px across a stripe.
+// The stripe family, "Hazard" and "Neon Stripes": stripes at 45 degrees in screen space (the same direction
+// on every side of every slice), moving with the march phase, inside a band between the depths ins and
+// ins + 2 wb, wb = 0.9 u th. The factor 0.7071 turns a distance in stripe periods along the screen diagonal
+// into px across a stripe.
 
 // Two-tone stripes of period Pst, half a period each, filling the band, with a glow and two thin edge tubes.
 void hazardBand(FxEdge e, float Pst) {
@@ -26,4 +27,13 @@ void neonStripeBand(FxEdge e, float Pst) {
     float slot = mod(floor(su), 3.0);
     vec3 col = slot < 0.5 ? c0 : (slot < 1.5 ? c1 : c2);
     shape(sd, col, 0.8);
+}
+
+// "Hazard" and "Neon Stripes": the diagonal stripe band.
+void styleStripes(FxEdge e) {
+    if (st == kStyleNeonStripes) {
+        neonStripeBand(e, 2.2 * u);
+    } else {
+        hazardBand(e, 1.6 * u);
+    }
 }
