@@ -1,6 +1,6 @@
 # Script mode: writes the frame shader's style pieces from the style list look/Styles.def (DEF) into OUT_DIR:
 #   styleIndex.glsl     one constant per style, "const int kStyle<CodeName> = <index>;"
-#   styleDispatch.glsl  drawStyle(e): the branch of every style's function, by those constants; the last
+#   styleDispatch.glsl  drawStyle(e, k): the branch of every style's function, by those constants; the last
 #                       style's function also draws every number no style has
 # Every family named must have its file SHADER_DIR/styles<Family>.glsl. A file is only rewritten when its
 # text changes, so that an edit of the list that changes neither leaves the shaders as built.
@@ -49,17 +49,17 @@ set(banner "// Generated from look/Styles.def at build time by cmake/StyleShader
 set(index_text "${banner}// The style numbers of the frame shader, as the \"Style\" option counts them.\n")
 string(APPEND index_text "${constants}const int kStyleCount = ${count};\n")
 
-set(dispatch "${banner}// The branch of the style st. In a program built for one style (FX_STYLE) st is a constant")
-string(APPEND dispatch " and every\n// other branch folds away.\nvoid drawStyle(FxEdge e) {\n")
+set(dispatch "${banner}// The branch of the style k.style. In a program built for one style (FX_STYLE) k.style is a")
+string(APPEND dispatch " constant and\n// every other branch folds away.\nvoid drawStyle(FxEdge e, Look k) {\n")
 list(POP_BACK functions last)
 set(keyword "if")
 foreach(fn ${functions})
   set(test "")
   foreach(constant ${styles_of_${fn}})
     if(test STREQUAL "")
-      set(test "st == ${constant}")
+      set(test "k.style == ${constant}")
     else()
-      string(APPEND test " || st == ${constant}")
+      string(APPEND test " || k.style == ${constant}")
     endif()
   endforeach()
   if(keyword STREQUAL "if")
@@ -68,9 +68,9 @@ foreach(fn ${functions})
     string(APPEND dispatch "    } else if (${test}) {\n")
   endif()
   set(keyword "else if")
-  string(APPEND dispatch "        ${fn}(e);\n")
+  string(APPEND dispatch "        ${fn}(e, k);\n")
 endforeach()
-string(APPEND dispatch "    } else {\n        ${last}(e); // ${styles_of_${last}}, and every number no style has\n")
+string(APPEND dispatch "    } else {\n        ${last}(e, k); // ${styles_of_${last}}, and every number no style has\n")
 string(APPEND dispatch "    }\n}\n")
 
 function(write_if_changed path text)

@@ -1,6 +1,6 @@
 // Framework of the frame body: its uniforms, the per-fragment accumulators the drawing primitives add to,
-// the common values every style reads, the palettes and the drawing primitives. The styles only call these;
-// the final composition is in frameMain.glsl. Lengths are render px; depths are px inside the outline.
+// the record of common values every style reads, the palettes and the drawing primitives. The styles only call
+// these; the final composition is in frameMain.glsl. Lengths are render px; depths are px inside the outline.
 //
 // Exact distances: sdSeg, sdBox (signed), the depths of sdCham and sdNotch inside the outline.
 // curveDist is a bound (exact only near the curve, never below the distance to the curve's band).
@@ -28,28 +28,26 @@ float gA;
 vec3 gG;
 float SIG; // glow sigma, px
 
-// The common values of the fragment that every style reads, set once in main() before the style's branch
-// runs and never written by a style.
-#ifdef FX_STYLE
-const int st = FX_STYLE; // a program built for one style: every other branch folds away
-#else
-int st;      // style number (kStyle... in styleIndex.glsl)
-#endif
-float u;     // size unit, px
-float th;    // thickness
-float ins;   // inset, px
-float cz;    // corner size, px
-float H;     // effect height, px
-float E;     // energy
-float hw;    // tube half width, px
-float D0;    // depth of the main line, px
-float x;     // position along the outline, 0..1
-vec2 p;      // this fragment, render px
-float t;     // effect time, s
-float ph;    // march phase, periods
-vec3 c0;     // slot colours at x
-vec3 c1;
-vec3 c2;
+// The common values of the fragment that every style reads, set once before the style's branch runs and
+// passed to it.
+struct Look {
+    int style;    // style number (kStyle... in styleIndex.glsl)
+    float unit;   // size unit, px ("Size")
+    float thick;  // "Thickness"
+    float inset;  // inset, px
+    float corner; // corner size, px
+    float height; // effect height, px
+    float energy; // "Energy"
+    float hw;     // tube half width, px
+    float d0;     // depth of the main line, px
+    float along;  // position along the outline, 0..1
+    vec2 frag;    // this fragment, render px
+    float time;   // effect time, s
+    float phase;  // march phase, periods
+    vec3 c0;      // slot colours at `along`
+    vec3 c1;
+    vec3 c2;
+};
 
 // Rounds half away from zero.
 int roundHalfAway(float v) { return int(sign(v) * floor(abs(v) + 0.5)); }

@@ -2,15 +2,15 @@
 // the style list look/Styles.def into styleDispatch.glsl), then reveal, flicker and the final premultiplied
 // composition of tubes, shapes and glow.
 
-// How much of this pixel the reveal shows.
-float revealFactor(FxEdge e) {
+// How much of this pixel the reveal shows; `along` = its position along the outline, 0..1.
+float revealFactor(FxEdge e, float along) {
     if (uRev.x >= 0.9999) {
         return 1.0;
     }
     int mode = roundHalfAway(uRev.y);
     if (mode == 0) {
         // "Draw": from the outline's start point along its length, with a 6 px soft head.
-        return clamp((uRev.x - x) * e.L / 6.0 + 0.5, 0.0, 1.0);
+        return clamp((uRev.x - along) * e.L / 6.0 + 0.5, 0.0, 1.0);
     }
     if (mode == 1) {
         // "From Middle": every side grows from its middle towards its corners; arcs come last.
@@ -31,31 +31,34 @@ void main() {
     gG = vec3(0.0);
     SIG = uOut.y;
 
-#ifndef FX_STYLE
-    st = roundHalfAway(uStyle.x);
+    Look k;
+#ifdef FX_STYLE
+    k.style = FX_STYLE; // a program built for one style: every other branch folds away
+#else
+    k.style = roundHalfAway(uStyle.x);
 #endif
-    u = uSz.x;
-    th = uSz.y;
-    ins = uSz.z;
-    cz = uSz.w;
-    H = uFx.x;
-    E = uFx.y;
-    hw = uHw;
-    D0 = ins + 2.0 * hw;
-    x = fract(e.s / max(e.L, 1.0));
-    p = fxFragPx();
-    t = uMot.y;
-    ph = uMot.x;
-    c0 = pal(0, x);
-    c1 = pal(1, x);
-    c2 = pal(2, x);
+    k.unit = uSz.x;
+    k.thick = uSz.y;
+    k.inset = uSz.z;
+    k.corner = uSz.w;
+    k.height = uFx.x;
+    k.energy = uFx.y;
+    k.hw = uHw;
+    k.d0 = k.inset + 2.0 * k.hw;
+    k.along = fract(e.s / max(e.L, 1.0));
+    k.frag = fxFragPx();
+    k.time = uMot.y;
+    k.phase = uMot.x;
+    k.c0 = pal(0, k.along);
+    k.c1 = pal(1, k.along);
+    k.c2 = pal(2, k.along);
 
-    drawStyle(e);
+    drawStyle(e, k);
 
-    float vis = revealFactor(e);
+    float vis = revealFactor(e, k.along);
     // Flicker per unit: seventeen times a second a 7 % chance of a drop, and a shimmer for all.
-    float fl = 1.0 - uMot.z * (0.8 * step(0.93, h21(vec2(e.unit * 3.1 + 1.0, floor(17.0 * t)))) +
-                               0.15 * (0.5 + 0.5 * sin(47.0 * t + 2.3 * e.unit)));
+    float fl = 1.0 - uMot.z * (0.8 * step(0.93, h21(vec2(e.unit * 3.1 + 1.0, floor(17.0 * k.time)))) +
+                               0.15 * (0.5 + 0.5 * sin(47.0 * k.time + 2.3 * e.unit)));
     float br = uOut.z * fl * (1.0 + uFx.z * uAud.x * 0.8);
     vec3 rgb = min(gC * br + gG * uOut.x * 0.55 * br, vec3(1.0));
     float a = clamp(gA + luma(gG) * uOut.x * 0.5, 0.0, 1.0);

@@ -162,26 +162,26 @@ float tendril(FxEdge e, float base, float Ht, float tm, float keep, float seed) 
 
 // "Electric", "Plasma" and "Ice Lightning": a steady core line, three bolts at growing depths and
 // amplitudes, and branches. The three differ in four values and in their seeds (the style number).
-void styleElectricity(FxEdge e) {
+void styleElectricity(FxEdge e, Look k) {
     float amp = 0.11;
     float fr = 8.0;
     float branchH = 0.85;
     float keep = 0.6;
-    if (st == kStylePlasma) {
+    if (k.style == kStylePlasma) {
         amp = 0.16;
         branchH = 1.0;
         keep = 0.45;
-    } else if (st == kStyleIceLightning) {
+    } else if (k.style == kStyleIceLightning) {
         amp = 0.07;
         fr = 12.0;
         branchH = 0.6;
     }
-    float sf = float(st);
-    float base = ins + hw;
-    float Hb = H * (0.8 + 0.3 * E);
-    float te = t * (0.7 + 0.5 * E);
-    line(e, base, 0.7 * hw, c1, 1.0);
-    float gr = hw + 3.5 * SIG; // beyond it a glow is below 1/400
+    float sf = float(k.style);
+    float base = k.inset + k.hw;
+    float Hb = k.height * (0.8 + 0.3 * k.energy);
+    float te = k.time * (0.7 + 0.5 * k.energy);
+    line(e, base, 0.7 * k.hw, k.c1, 1.0);
+    float gr = k.hw + 3.5 * SIG; // beyond it a glow is below 1/400
     // The bolts whose band the pixel is near, in order; a loop over only those stops once no fragment needs
     // a further bolt (see nearbyShapes).
     int nearBolt[3];
@@ -201,8 +201,8 @@ void styleElectricity(FxEdge e) {
         float bb = base + Hb * (0.05 + 0.07 * fi);
         float d = boltD(e, bb, am, te, fi + 1.0 + sf, fr + 4.0 * fi, bb + 2.0 * am + 3.0 * SIG);
         d = max(d, depthGap(e, bb - 1.3 * am, bb + 1.3 * am));
-        neon(d, hw * (0.5 - 0.1 * fi), mix(c0, c1, 0.3 * fi), 0.55);
+        neon(d, k.hw * (0.5 - 0.1 * fi), mix(k.c0, k.c1, 0.3 * fi), 0.55);
     }
-    float td = max(tendril(e, base, Hb * branchH, te, keep, sf), depthGap(e, base - hw, base + Hb * branchH));
-    neon(td, 0.35 * hw, mix(c0, c2, 0.4), 0.7);
+    float td = max(tendril(e, base, Hb * branchH, te, keep, sf), depthGap(e, base - k.hw, base + Hb * branchH));
+    neon(td, 0.35 * k.hw, mix(k.c0, k.c2, 0.4), 0.7);
 }

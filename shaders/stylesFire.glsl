@@ -46,10 +46,10 @@ vec3 fireRamp(float v, vec3 mid, vec3 hot, vec3 deep) {
 // "Fire", "Inferno" and "Rainbow Fire": flames from the inset line inwards over a burning edge.
 // "Inferno" burns higher and has a hotter inner layer; "Rainbow Fire" in the style's colour modes follows
 // the hue along the outline.
-void styleFire(FxEdge e) {
-    float sf = float(st);
-    float Hf = H * (0.75 + 0.35 * E) * (st == kStyleInferno ? 1.25 : 1.0);
-    float te = t * (0.6 + 0.6 * E);
+void styleFire(FxEdge e, Look k) {
+    float sf = float(k.style);
+    float Hf = k.height * (0.75 + 0.35 * k.energy) * (k.style == kStyleInferno ? 1.25 : 1.0);
+    float te = k.time * (0.6 + 0.6 * k.energy);
     // The flames fill deep into the outline, so their colours take the position along the line through the
     // pixel (at its own depth): the two sides' colours then meet on a corner's bisector instead of jumping
     // there, as the position of the pixel's foot on the outline would.
@@ -57,18 +57,18 @@ void styleFire(FxEdge e) {
     vec3 mid = pal(0, xf);
     vec3 hot = pal(1, xf);
     vec3 deep = pal(2, xf);
-    if (st == kStyleRainbowFire && roundHalfAway(uStyle.y) <= 2) {
+    if (k.style == kStyleRainbowFire && roundHalfAway(uStyle.y) <= 2) {
         mid = hsv2rgb(vec3(fract(xf + uMot.w), 0.95, 1.0));
         hot = hsv2rgb(vec3(fract(xf + uMot.w + 0.06), 0.45, 1.0));
         deep = hsv2rgb(vec3(fract(xf + uMot.w - 0.05), 1.0, 0.8));
     }
-    float f = fireAt(e, ins, Hf, te, sf);
+    float f = fireAt(e, k.inset, Hf, te, sf);
     vec3 fc = fireRamp(f, mid, hot, deep);
     fillc(smoothstep(0.03, 0.4, f), fc);
     gG += fc * f * 0.35;
-    if (st == kStyleInferno) {
-        float f2 = fireAt(e, ins, 0.55 * Hf, 1.3 * te + 11.0, 31.0);
+    if (k.style == kStyleInferno) {
+        float f2 = fireAt(e, k.inset, 0.55 * Hf, 1.3 * te + 11.0, 31.0);
         fillc(smoothstep(0.1, 0.5, f2), fireRamp(min(1.25 * f2, 1.0), hot, vec3(1.0, 0.95, 0.7), mid));
     }
-    line(e, ins + 0.6 * hw, 0.6 * hw, mix(mid, hot, 0.5), 0.9); // the burning edge
+    line(e, k.inset + 0.6 * k.hw, 0.6 * k.hw, mix(mid, hot, 0.5), 0.9); // the burning edge
 }

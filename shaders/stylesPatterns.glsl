@@ -17,22 +17,22 @@ float ringNumber(float cid, float n) {
 // "Dashed Neon": one dashed tube on the main line whose dashes march with the phase. Each dash's core is 2h
 // periods long, so with its round caps a dash covers 0.62 of a period whatever the thickness, until h
 // reaches its floor.
-void styleDashedNeon(FxEdge e) {
-    float pp = fxPeriodPx(e.kp, e.kc, D0);
-    float h = max(0.31 - hw / max(pp, 1.0), 0.04);
-    neon(fxDashDist(e, D0, D0, ph, h), hw, c0, 1.0);
+void styleDashedNeon(FxEdge e, Look k) {
+    float pp = fxPeriodPx(e.kp, e.kc, k.d0);
+    float h = max(0.31 - k.hw / max(pp, 1.0), 0.04);
+    neon(fxDashDist(e, k.d0, k.d0, k.phase, h), k.hw, k.c0, 1.0);
 }
 
 // "Marquee": two rows of disc bulbs riding inside the outline, every third one lit; the lit set steps
 // 7 times a second, towards higher pattern numbers for a non-negative "Speed" (uDir -1), the other way for
 // a negative one, while the bulbs drift with the march phase. The inner row sits half a period further on.
-void styleMarquee(FxEdge e) {
-    float radius = 0.36 * u * th;
-    float stepNo = floor(7.0 * t);
+void styleMarquee(FxEdge e, Look k) {
+    float radius = 0.36 * k.unit * k.thick;
+    float stepNo = floor(7.0 * k.time);
     for (int row = 0; row < 2; ++row) {
         float fr = float(row);
-        float D = D0 + 0.4 * u + 1.5 * u * fr;
-        float phr = ph + 0.5 * fr;
+        float D = k.d0 + 0.4 * k.unit + 1.5 * k.unit * fr;
+        float phr = k.phase + 0.5 * fr;
         vec2 q[kNearbyShapes];
         float cid[kNearbyShapes];
         float pp[kNearbyShapes];
@@ -40,7 +40,7 @@ void styleMarquee(FxEdge e) {
         for (int i = 0; i < n; ++i) {
             float id = ringNumber(cid[i], e.N);
             float lit = mod(id * uDir + stepNo + fr, 3.0) < 1.0 ? 1.0 : 0.3;
-            vec3 col = (mod(id + fr, 2.0) < 0.5 ? c0 : c1) * lit;
+            vec3 col = (mod(id + fr, 2.0) < 0.5 ? k.c0 : k.c1) * lit;
             neon(max(length(q[i]), depthGap(e, D, D)), radius, col, 0.6 * lit);
         }
     }
@@ -49,12 +49,12 @@ void styleMarquee(FxEdge e) {
 // "LED Segments": a thin base line and, in a lane inside it, bars of random length, two per pattern
 // period, each starting at its slot's start; 70 % of them at full level, re-drawn 4 times a second. The
 // second side's bars only count near a corner, where their glow can reach this pixel.
-void styleLedSegments(FxEdge e) {
-    line(e, ins + 0.4 * hw, 0.4 * hw, 0.8 * c0, 0.4);
-    float Db = D0 + 1.8 * hw;
-    float bw = 2.2 * hw;
-    float tq = floor(4.0 * t);
-    bool nearCorner = e.has2 && e.jd <= Db + bw + 3.0 * SIG + 4.0 * u;
+void styleLedSegments(FxEdge e, Look k) {
+    line(e, k.inset + 0.4 * k.hw, 0.4 * k.hw, 0.8 * k.c0, 0.4);
+    float Db = k.d0 + 1.8 * k.hw;
+    float bw = 2.2 * k.hw;
+    float tq = floor(4.0 * k.time);
+    bool nearCorner = e.has2 && e.jd <= Db + bw + 3.0 * SIG + 4.0 * k.unit;
     int sides = nearCorner ? 2 : 1; // a loop, not an if: see nearbyShapes
     for (int s2 = 0; s2 < sides; ++s2) {
         vec4 kp;
@@ -63,12 +63,12 @@ void styleLedSegments(FxEdge e) {
         float d;
         sideOf(e, s2, kp, kc, rng, d);
         // The owning side's position stops at its ends, like a stroked path; the second side carries on.
-        float kk = 2.0 * (s2 == 0 ? fxKof(kp, kc, Db) : fxKraw(kp, kc, Db)) + ph;
+        float kk = 2.0 * (s2 == 0 ? fxKof(kp, kc, Db) : fxKraw(kp, kc, Db)) + k.phase;
         float pp = 0.5 * fxPeriodPx(kp, kc, Db);
         float c = floor(kk);
         for (int j = -1; j <= 1; ++j) {
             float cid = c + float(j);
-            if (s2 == 1 && (cid < 2.0 * rng.x + ph - 1e-3 || cid + 1.0 > 2.0 * rng.y + ph + 1e-3)) {
+            if (s2 == 1 && (cid < 2.0 * rng.x + k.phase - 1e-3 || cid + 1.0 > 2.0 * rng.y + k.phase + 1e-3)) {
                 continue; // that slot is not the second side's
             }
             float id = ringNumber(cid, 2.0 * e.N);
@@ -76,7 +76,7 @@ void styleLedSegments(FxEdge e) {
             float sd = sdBox(vec2((kk - cid) * pp - 0.5 * len, d - Db), vec2(0.5 * len, bw));
             sd = max(sd, depthGap(e, Db - bw, Db + bw));
             float lv = 0.4 + 0.6 * step(0.3, h21(vec2(id, tq)));
-            vec3 col = h11(7.1 * id + 2.0) > 0.84 ? c2 : mix(c0, c1, 0.7 * h11(3.3 * id));
+            vec3 col = h11(7.1 * id + 2.0) > 0.84 ? k.c2 : mix(k.c0, k.c1, 0.7 * h11(3.3 * id));
             shape(sd, col * lv, 0.6 * lv);
         }
     }
@@ -86,24 +86,24 @@ void styleLedSegments(FxEdge e) {
 // coloured from slot 0 at the foot to slot 1 at the full effect height. Their height is a noise animation,
 // or, with "Audio React" above 0 while audio is present, held spectrum band n modulo 32 for the bar of ring
 // number n; a silent band still shows 0.03 of the effect height, and no bar is lower than 2 hw.
-void styleEqualizer(FxEdge e) {
-    line(e, D0, 0.7 * hw, c0, 0.8);
-    float Db = D0 + hw;
+void styleEqualizer(FxEdge e, Look k) {
+    line(e, k.d0, 0.7 * k.hw, k.c0, 0.8);
+    float Db = k.d0 + k.hw;
     bool audio = uFx.z > 0.0 && uFx.w > 0.5;
     vec2 q[kNearbyShapes];
     float cid[kNearbyShapes];
     float pp[kNearbyShapes];
-    int n = nearbyShapes(e, Db, ph, kThirdNone, q, cid, pp);
+    int n = nearbyShapes(e, Db, k.phase, kThirdNone, q, cid, pp);
     for (int i = 0; i < n; ++i) {
         float id = ringNumber(cid[i], e.N);
         float lv;
         if (audio) {
             lv = clamp(uSpec[int(mod(id, 32.0))] * uFx.z, 0.03, 1.0);
         } else {
-            lv = 0.12 + 0.88 * pow(vnoise(vec2(0.61 * id, 2.6 * t)), 1.6);
+            lv = 0.12 + 0.88 * pow(vnoise(vec2(0.61 * id, 2.6 * k.time)), 1.6);
         }
-        float hgt = max(H * lv, 2.0 * hw);
-        vec3 col = mix(c0, c1, clamp(q[i].y / max(H, 1.0), 0.0, 1.0));
+        float hgt = max(k.height * lv, 2.0 * k.hw);
+        vec3 col = mix(k.c0, k.c1, clamp(q[i].y / max(k.height, 1.0), 0.0, 1.0));
         float sd = sdBox(q[i] - vec2(0.0, 0.5 * hgt), vec2(0.31 * pp[i], 0.5 * hgt));
         shape(max(sd, depthGap(e, Db - 0.31 * pp[i], Db + hgt)), col, 0.6);
     }
@@ -111,12 +111,12 @@ void styleEqualizer(FxEdge e) {
 
 // "Helix": two sine strands that cross twice per period, the one rising towards the inside in front
 // while cos(a) > 0, with beads on the crossings.
-void styleHelix(FxEdge e) {
-    float A = 0.9 * u;
-    float Dc = D0 + A;
+void styleHelix(FxEdge e, Look k) {
+    float A = 0.9 * k.unit;
+    float Dc = k.d0 + A;
     float kk = fxK(e, Dc);
     float pp = fxPeriodPx(e.kp, e.kc, Dc);
-    float a = 6.2831853 * fract(kk + ph); // the angle of kk + ph, reduced to one turn
+    float a = 6.2831853 * fract(kk + k.phase); // the angle of kk + ph, reduced to one turn
     float sa = sin(a);
     float ca = cos(a);
     // Where the line inside has shrunk to a few px per period (deep in a small slice) the strands would
@@ -128,28 +128,28 @@ void styleHelix(FxEdge e) {
     float dA = max(abs(e.d - (Dc + As * sa)) / nrm, band);
     float dB = max(abs(e.d - (Dc - As * sa)) / nrm, band);
     if (ca > 0.0) {
-        neon(dB, 0.75 * hw, c1, 0.7);
-        neon(dA, 0.75 * hw, c0, 0.7);
+        neon(dB, 0.75 * k.hw, k.c1, 0.7);
+        neon(dA, 0.75 * k.hw, k.c0, 0.7);
     } else {
-        neon(dA, 0.75 * hw, c0, 0.7);
-        neon(dB, 0.75 * hw, c1, 0.7);
+        neon(dA, 0.75 * k.hw, k.c0, 0.7);
+        neon(dB, 0.75 * k.hw, k.c1, 0.7);
     }
     for (int j = 0; j < 2; ++j) {
-        vec4 q4 = fxCells(e, Dc, ph + 0.5 * float(j));
-        neon(max(min(length(q4.xy), length(q4.zw)), depthGap(e, Dc, Dc)), 0.9 * hw, c2, 0.5);
+        vec4 q4 = fxCells(e, Dc, k.phase + 0.5 * float(j));
+        neon(max(min(length(q4.xy), length(q4.zw)), depthGap(e, Dc, Dc)), 0.9 * k.hw, k.c2, 0.5);
     }
 }
 
 // "Liquid Wave": one sine wave whose half width breathes between 1.5 and 2.5 tube half widths.
-void styleLiquidWave(FxEdge e) {
-    float A = 0.7 * u;
-    float Dc = D0 + A;
+void styleLiquidWave(FxEdge e, Look k) {
+    float A = 0.7 * k.unit;
+    float Dc = k.d0 + A;
     float kk = fxK(e, Dc);
     float pp = fxPeriodPx(e.kp, e.kc, Dc);
-    float a = 6.2831853 * fract(kk + ph);
+    float a = 6.2831853 * fract(kk + k.phase);
     // As Helix's strands: a wave with only a few px per period on the line inside flattens into a line.
     float As = A * smoothstep(1.5 * A, 3.0 * A, pp);
     float sl = As * 6.2831853 * cos(a) / max(pp, 1.0);
-    float w = hw * (2.0 + 0.5 * sin(a + 2.0 * t));
-    neon(curveDist(e.d - (Dc + As * sin(a)), sl, e.d - Dc, As), w, c0, 1.0);
+    float w = k.hw * (2.0 + 0.5 * sin(a + 2.0 * k.time));
+    neon(curveDist(e.d - (Dc + As * sin(a)), sl, e.d - Dc, As), w, k.c0, 1.0);
 }
