@@ -1,9 +1,9 @@
 // Parameter values into the geometry request: every row the request depends on is read here and only here.
 #include "shell/GeometryRequestFromParams.h"
 
-#include "look/StyleTable.h"
-
 #include <algorithm>
+
+#include "look/StyleTable.h"
 #include "shell/FrameParamsFromStore.h"
 
 namespace fx {
