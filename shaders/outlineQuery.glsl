@@ -733,7 +733,8 @@ int fxNearestAcross(int k, bool atEnd, vec2 p) {
         // The side across the corner at the owner's end starts there and runs on through its ends; across
         // the corner at the owner's start it ends there and runs back through its starts.
         vec4 links = fxET(kEdgeTexels * k + kEdgeLinks);
-        float turn = atEnd ? fxET(kEdgeTexels * k + kEdgeTrims).y : fxET(kEdgeTexels * k + kEdgeTrims).x;
+        vec4 trims = fxET(kEdgeTexels * k + kEdgeTrims);
+        float turn = atEnd ? trims.y : trims.x;
         if ((int(links.z + 0.5) & (atEnd ? kFlagEndSoft : kFlagStartSoft)) == 0 || abs(turn) < kStraightTan) {
             break;
         }
