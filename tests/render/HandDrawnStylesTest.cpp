@@ -466,21 +466,23 @@ float boltLight(float dist, int bolt) {
     const float w = hw * (0.5f - 0.1f * float(bolt));
     const float sigma = 0.7f * 10.0f; // "Glow Size" 10
     const float out = std::max(dist - w, 0.0f);
-    return std::clamp(w - dist + 0.5f, 0.0f, 1.0f) + 0.55f * 0.55f * std::exp(-out * out / (2.0f * sigma * sigma));
+    return std::clamp(w - dist + 0.5f, 0.0f, 1.0f) +
+           0.55f * 0.55f * std::exp(-out * out / (2.0f * sigma * sigma));
 }
 
 // The bolts of the electric family run on unbroken through a sharp tip where the pixel's owner changes: of
-// two neighbouring pixels whose owners lie on the two sides of a corner, the one nearer to a bolt (as the style measures it) is at
-// most as much brighter in that bolt's light as a pixel 1 px nearer is, give or take 2/255. The bolts are
-// random per side and each side draws them in its own frame, so where a pixel left out a part of a bolt that
-// its neighbour across the owner change draws, or draws it elsewhere, the bolt and its glow were cut off along
-// that line; the glow around it hides the step from a look at the light of every shape together.
+// two neighbouring pixels whose owners lie on the two sides of a corner, the one nearer to a bolt (as the
+// style measures it) is at most as much brighter in that bolt's light as a pixel 1 px nearer is. The bolts
+// are random per side and each side draws them in its own frame, so where a pixel left out a part of a bolt
+// that its neighbour across the owner change draws, or draws it elsewhere, the bolt and its glow were cut off
+// along that line; the glow around it hides the step from a look at the light of every shape together.
 TEST_F(HandDrawnStyles, BoltsRunOnWhereTheOwnerChangesAtASharpTip) {
     constexpr int W = kTipView, H = kTipView;
     GlProgram program;
     std::string log;
-    const std::string body = std::string(shaders::EdgeLayout) + shaders::outlineQuery + shaders::frameFramework +
-                             shaders::styleIndex + shaders::stylesElectric + kElectricBoltsBody;
+    const std::string body = std::string(shaders::EdgeLayout) + shaders::outlineQuery +
+                             shaders::frameFramework + shaders::styleIndex + shaders::stylesElectric +
+                             kElectricBoltsBody;
     ASSERT_TRUE(buildProgram(program, body.c_str(), shaders::program::frameVertex, &log)) << log;
     constexpr float kSpacing = 1.01f; // px between neighbouring pixels, and rounding
     // A pixel owned by the side across the face's tip sees the kinked side in the frame of the nearer of the
@@ -510,7 +512,8 @@ TEST_F(HandDrawnStyles, BoltsRunOnWhereTheOwnerChangesAtASharpTip) {
                         const float* a = at(x, y);
                         for (const float* b : {at(x + 1, y), at(x, y + 1)}) {
                             // Both drawn, by owners on the two sides of a corner.
-                            if (a[3] == 0.0f || b[3] == 0.0f || std::floor(a[3] / 4096.0f) == std::floor(b[3] / 4096.0f)) {
+                            if (a[3] == 0.0f || b[3] == 0.0f ||
+                                std::floor(a[3] / 4096.0f) == std::floor(b[3] / 4096.0f)) {
                                 continue;
                             }
                             ++across;
@@ -540,9 +543,10 @@ TEST_F(HandDrawnStyles, BoltsRunOnWhereTheOwnerChangesAtASharpTip) {
                     EXPECT_GT(steps, 0) << "no longer cut off: leaves the known faults";
                     continue;
                 }
-                EXPECT_EQ(steps, 0) << steps << " pairs of neighbouring owners where a bolt's light steps, the worst by "
-                                    << worst * 255.0f << "/255 at " << sx << "," << sy << " (bolt " << sBolt
-                                    << ", " << near << " and " << far << " px from it)";
+                EXPECT_EQ(steps, 0)
+                    << steps << " pairs of neighbouring owners where a bolt's light steps, the worst by "
+                    << worst * 255.0f << "/255 at " << sx << "," << sy << " (bolt " << sBolt << ", " << near
+                    << " and " << far << " px from it)";
             }
         }
     }
