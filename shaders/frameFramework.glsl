@@ -116,6 +116,32 @@ vec3 pal(int i, float xx) {
     return vec3(1.0); // "White"
 }
 
+// The common values of this fragment, from the frame values.
+Look lookOf(FxEdge e) {
+    Look k;
+#ifdef FX_STYLE
+    k.style = FX_STYLE; // a program built for one style: every other branch folds away
+#else
+    k.style = roundHalfAway(uStyle.x);
+#endif
+    k.unit = uSz.x;
+    k.thick = uSz.y;
+    k.inset = uSz.z;
+    k.corner = uSz.w;
+    k.height = uFx.x;
+    k.energy = uFx.y;
+    k.hw = uHw;
+    k.d0 = k.inset + 2.0 * k.hw;
+    k.along = fract(e.s / max(e.L, 1.0));
+    k.frag = fxFragPx();
+    k.time = uMot.y;
+    k.phase = uMot.x;
+    k.c0 = pal(0, k.along);
+    k.c1 = pal(1, k.along);
+    k.c2 = pal(2, k.along);
+    return k;
+}
+
 // Paints col with coverage cov over the opaque accumulator.
 void paintOver(float cov, vec3 col) {
     gC = gC * (1.0 - cov) + col * cov;

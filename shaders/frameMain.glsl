@@ -31,27 +31,7 @@ void main() {
     gG = vec3(0.0);
     SIG = uOut.y;
 
-    Look k;
-#ifdef FX_STYLE
-    k.style = FX_STYLE; // a program built for one style: every other branch folds away
-#else
-    k.style = roundHalfAway(uStyle.x);
-#endif
-    k.unit = uSz.x;
-    k.thick = uSz.y;
-    k.inset = uSz.z;
-    k.corner = uSz.w;
-    k.height = uFx.x;
-    k.energy = uFx.y;
-    k.hw = uHw;
-    k.d0 = k.inset + 2.0 * k.hw;
-    k.along = fract(e.s / max(e.L, 1.0));
-    k.frag = fxFragPx();
-    k.time = uMot.y;
-    k.phase = uMot.x;
-    k.c0 = pal(0, k.along);
-    k.c1 = pal(1, k.along);
-    k.c2 = pal(2, k.along);
+    Look k = lookOf(e);
 
     drawStyle(e, k);
 

@@ -25,6 +25,19 @@ float boltTaper(float i, float m, vec2 rng, float pp, float tl) {
     return smoothstep(0.0, tl, a) * smoothstep(0.0, tl, b);
 }
 
+// Distance to segment i .. i + 1 of a bolt (vertex numbers; the pixel at q, vertex i0 at x = 0, sp px between
+// vertices, ya and yb the offsets of its ends) clipped to the side's vertex range lo .. hi: a range that ends
+// between two vertices ends in a part of a segment, pinned to the line there, so the bolts of the two sides
+// of a corner meet at its mitre point; 1e5 outside the range.
+float boltSeg(vec2 q, float i, float i0, float sp, float ya, float yb, float lo, float hi) {
+    if (i + 1.0 <= lo + 1e-3 || i >= hi - 1e-3) {
+        return 1e5;
+    }
+    vec2 a = vec2((max(i, lo) - i0) * sp, i < lo ? 0.0 : ya);
+    vec2 b = vec2((min(i + 1.0, hi) - i0) * sp, i + 1.0 > hi ? 0.0 : yb);
+    return sdSeg(q, a, b);
+}
+
 // Distance to the bolt of one side riding on the line at depth base. The owning side's pattern position
 // stops at its corner like a stroked path; the second side's carries on straight. The five segments around
 // the pixel come first; segments further along count while one could still be nearer than the nearest so
@@ -39,8 +52,8 @@ float boltSide(vec4 kp, vec3 kc, vec2 rng, float d, float N, float base, float a
     float v = kk * m;
     float i0 = floor(v);
     vec2 q = vec2((v - i0) * sp, d - base);
-    float lo = rng.x * m - 1e-3;
-    float hi = rng.y * m + 1e-3;
+    float lo = rng.x * m;
+    float hi = rng.y * m;
     float tl = min(3.0 * amp, 0.3 * max(kp.y * pp, 1.0));
     float best = 1e5;
     float yLeft = boltY(i0 - 2.0, per, tq, seed, amp) * boltTaper(i0 - 2.0, m, rng, pp, tl);
@@ -48,9 +61,7 @@ float boltSide(vec4 kp, vec3 kc, vec2 rng, float d, float N, float base, float a
     for (int j = -2; j <= 2; ++j) {
         float i = i0 + float(j);
         float yb = boltY(i + 1.0, per, tq, seed, amp) * boltTaper(i + 1.0, m, rng, pp, tl);
-        if (i >= lo && i + 1.0 <= hi) {
-            best = min(best, sdSeg(q, vec2(float(j) * sp, ya), vec2(float(j + 1) * sp, yb)));
-        }
+        best = min(best, boltSeg(q, i, i0, sp, ya, yb, lo, hi));
         ya = yb;
     }
     float yRight = ya; // vertex i0 + 3
@@ -71,19 +82,15 @@ float boltSide(vec4 kp, vec3 kc, vec2 rng, float d, float N, float base, float a
         if (right) {
             float i = i0 + fj;
             float yb = boltY(i + 1.0, per, tq, seed, amp) * boltTaper(i + 1.0, m, rng, pp, tl);
-            if (i >= lo && i + 1.0 <= hi) {
-                best = min(best, sdSeg(q, vec2(fj * sp, yRight), vec2((fj + 1.0) * sp, yb)));
-                best2 = best * best;
-            }
+            best = min(best, boltSeg(q, i, i0, sp, yRight, yb, lo, hi));
+            best2 = best * best;
             yRight = yb;
         }
         if (left) {
             float i = i0 - fj;
             float ya2 = boltY(i, per, tq, seed, amp) * boltTaper(i, m, rng, pp, tl);
-            if (i >= lo && i + 1.0 <= hi) {
-                best = min(best, sdSeg(q, vec2(-fj * sp, ya2), vec2((1.0 - fj) * sp, yLeft)));
-                best2 = best * best;
-            }
+            best = min(best, boltSeg(q, i, i0, sp, ya2, yLeft, lo, hi));
+            best2 = best * best;
             yLeft = ya2;
         }
     }
@@ -160,27 +167,59 @@ float tendril(FxEdge e, float base, float Ht, float tm, float keep, float seed) 
     return best;
 }
 
-// "Electric", "Plasma" and "Ice Lightning": a steady core line, three bolts at growing depths and
-// amplitudes, and branches. The three differ in four values and in their seeds (the style number).
-void styleElectricity(FxEdge e, Look k) {
-    float amp = 0.11;
-    float fr = 8.0;
-    float branchH = 0.85;
-    float keep = 0.6;
+// The values of "Electric", "Plasma" and "Ice Lightning" in a look: the bolts' amplitude (share of the
+// effect height), their vertices per period, the branches' height (share of it) and how many periods keep
+// none; the bolts' height, time and the depth of the core line. The three differ in four values and in
+// their seeds (the style number).
+struct Electricity {
+    float amp;
+    float fr;
+    float branchH;
+    float keep;
+    float Hb;
+    float te;
+    float base;
+};
+
+Electricity electricityOf(Look k) {
+    Electricity el;
+    el.amp = 0.11;
+    el.fr = 8.0;
+    el.branchH = 0.85;
+    el.keep = 0.6;
     if (k.style == kStylePlasma) {
-        amp = 0.16;
-        branchH = 1.0;
-        keep = 0.45;
+        el.amp = 0.16;
+        el.branchH = 1.0;
+        el.keep = 0.45;
     } else if (k.style == kStyleIceLightning) {
-        amp = 0.07;
-        fr = 12.0;
-        branchH = 0.6;
+        el.amp = 0.07;
+        el.fr = 12.0;
+        el.branchH = 0.6;
     }
+    el.base = k.inset + k.hw;
+    el.Hb = k.height * (0.8 + 0.3 * k.energy);
+    el.te = k.time * (0.7 + 0.5 * k.energy);
+    return el;
+}
+
+// Bolt i (0 to 2, ever deeper and taller) of a look: its amplitude and the depth of its line.
+float boltAmp(Electricity el, float fi) { return el.Hb * el.amp * (1.0 + 0.5 * fi); }
+float boltBase(Electricity el, float fi) { return el.base + el.Hb * (0.05 + 0.07 * fi); }
+
+// Distance to bolt i of a look, as the style draws it.
+float electricBolt(FxEdge e, Look k, Electricity el, float fi) {
+    float am = boltAmp(el, fi);
+    float bb = boltBase(el, fi);
+    float d = boltD(e, bb, am, el.te, fi + 1.0 + float(k.style), el.fr + 4.0 * fi, bb + 2.0 * am + 3.0 * SIG);
+    return max(d, depthGap(e, bb - 1.3 * am, bb + 1.3 * am));
+}
+
+// "Electric", "Plasma" and "Ice Lightning": a steady core line, three bolts at growing depths and
+// amplitudes, and branches.
+void styleElectricity(FxEdge e, Look k) {
+    Electricity el = electricityOf(k);
     float sf = float(k.style);
-    float base = k.inset + k.hw;
-    float Hb = k.height * (0.8 + 0.3 * k.energy);
-    float te = k.time * (0.7 + 0.5 * k.energy);
-    line(e, base, 0.7 * k.hw, k.c1, 1.0);
+    line(e, el.base, 0.7 * k.hw, k.c1, 1.0);
     float gr = k.hw + 3.5 * SIG; // beyond it a glow is below 1/400
     // The bolts whose band the pixel is near, in order; a loop over only those stops once no fragment needs
     // a further bolt (see nearbyShapes).
@@ -188,21 +227,17 @@ void styleElectricity(FxEdge e, Look k) {
     int bolts = 0;
     for (int i = 0; i < 3; ++i) {
         float fi = float(i);
-        float am = Hb * amp * (1.0 + 0.5 * fi);
-        float bb = base + Hb * (0.05 + 0.07 * fi);
-        if (abs(e.d - bb) - 1.3 * am <= gr) {
+        if (abs(e.d - boltBase(el, fi)) - 1.3 * boltAmp(el, fi) <= gr) {
             nearBolt[bolts] = i;
             ++bolts;
         }
     }
     for (int b = 0; b < bolts; ++b) {
         float fi = float(nearBolt[b]);
-        float am = Hb * amp * (1.0 + 0.5 * fi);
-        float bb = base + Hb * (0.05 + 0.07 * fi);
-        float d = boltD(e, bb, am, te, fi + 1.0 + sf, fr + 4.0 * fi, bb + 2.0 * am + 3.0 * SIG);
-        d = max(d, depthGap(e, bb - 1.3 * am, bb + 1.3 * am));
+        float d = electricBolt(e, k, el, fi);
         neon(d, k.hw * (0.5 - 0.1 * fi), mix(k.c0, k.c1, 0.3 * fi), 0.55);
     }
-    float td = max(tendril(e, base, Hb * branchH, te, keep, sf), depthGap(e, base - k.hw, base + Hb * branchH));
+    float td = max(tendril(e, el.base, el.Hb * el.branchH, el.te, el.keep, sf),
+                   depthGap(e, el.base - k.hw, el.base + el.Hb * el.branchH));
     neon(td, 0.35 * k.hw, mix(k.c0, k.c2, 0.4), 0.7);
 }

@@ -17,10 +17,12 @@
 
 #include "geometry/GeometryRequest.h"
 #include "look/FramePlan.h"
+#include "look/FrameSizes.h"
 #include "look/StyleTable.h"
 #include "render/FramePass.h"
 #include "render/GlDraw.h"
 #include "render/OutlineGeometryGl.h"
+#include "shaders/Embedded.h"
 #include "tests/geometry/GeometryFixtures.h"
 #include "tests/render/FrameDrawing.h"
 #include "tests/render/GlTestContext.h"
@@ -70,6 +72,17 @@ protected:
     // period and the reaches of the geometry and the colour slots of the program.
     Pixels render(const std::vector<Polygon>& rings, int style, int w, int h, float cornerSize = kCornerSize,
                   float effectHeight = kEffectHeight, float glowSize = kGlowSize) {
+        const FrameUniforms u = prepare(rings, style, w, h, cornerSize, effectHeight, glowSize);
+        Pixels p;
+        p.w = w;
+        p.h = h;
+        p.rgba = test::drawFrameAndRead(frame, geo, target, u, w, h);
+        return p;
+    }
+
+    // Makes the geometry of the rings for a style as render does, and gives the frame values it draws with.
+    FrameUniforms prepare(const std::vector<Polygon>& rings, int style, int w, int h, float cornerSize,
+                          float effectHeight, float glowSize, float time = 1.0f) {
         std::vector<Slice> slices;
         for (const Polygon& ring : rings) {
             slices.push_back(test::sliceFromPoints(ring, float(h)));
@@ -94,18 +107,12 @@ protected:
 
         const Rgba a = {0.0f, 0.9f, 1.0f, 1.0f}, b = {1.0f, 0.17f, 0.84f, 1.0f};
         const ColorSlots slots = colorSlotsOf(info, 0, a, b);
-        const FrameUniforms u = test::frameUniformsOf({{float(style), 0.0f, float(slots.gradientKind), 0.5f},
-                                                       {kSize, kThickness, kInset, cornerSize},
-                                                       {effectHeight, 1.0f, 0.0f, 0.0f},
-                                                       {0.25f, 1.0f, 0.0f, 0.0f},
-                                                       {1.0f, 0.7f * glowSize, 1.0f, 1.0f}},
-                                                      slots.rgb, w, h);
-
-        Pixels p;
-        p.w = w;
-        p.h = h;
-        p.rgba = test::drawFrameAndRead(frame, geo, target, u, w, h);
-        return p;
+        return test::frameUniformsOf({{float(style), 0.0f, float(slots.gradientKind), 0.5f},
+                                      {kSize, kThickness, kInset, cornerSize},
+                                      {effectHeight, 1.0f, 0.0f, 0.0f},
+                                      {0.25f, time, 0.0f, 0.0f},
+                                      {1.0f, 0.7f * glowSize, 1.0f, 1.0f}},
+                                     slots.rgb, w, h);
     }
 
     int32_t version = 0;
@@ -372,24 +379,23 @@ int hardSteps(const Pixels& px, const std::vector<Polygon>& rings, Vec2 p, float
     return n;
 }
 
-// Sharp tips of hand-drawn slices at the size they have in their shows, in the look's defaults. Near each
-// tip the styles light the slice without a glow cut off along a line, as the same style lights the inside of
-// a square's corner.
+// Sharp tips of hand-drawn slices at the size they have in their shows, each in a 200 x 200 view round it.
 // - The face's upper right corner: a long side turns by a soft join into a short section that ends in the
 //   tip. A pixel owned by the side across the tip used to see the long side's shapes only in the short
 //   section's frame, turned away from where the long side draws them; and the corner features were measured
 //   from the short section's line, which runs through the slice.
 // - A narrow arm whose sides bend softly 50 px before its tip: the sections past the bends saw no corner, so
 //   a chamfered tip's line stopped where they took over.
-TEST_F(HandDrawnStyles, NoHardEdgeNearASharpTip) {
-    // Only the part round the tip is in view.
-    constexpr int W = 200, H = 200;
-    struct TipCase {
-        const char* name;
-        Polygon ring;
-        Vec2 tip;
-        std::vector<int> knownCut; // styles whose glow is still cut off there
-    };
+struct TipCase {
+    const char* name;
+    Polygon ring;
+    Vec2 tip;
+    std::vector<int> knownCut; // styles whose glow is still cut off there
+    bool boltsCut;             // the electric family's bolts are still cut off there
+};
+constexpr int kTipView = 200;
+
+std::vector<TipCase> sharpTips() {
     const Vec2 faceTip = {150.0f, 150.0f};
     Polygon face;
     for (const Vec2& v : kFace) {
@@ -401,7 +407,16 @@ TEST_F(HandDrawnStyles, NoHardEdgeNearASharpTip) {
         arm.push_back(armTip + v);
     }
     // Liquid Wave's wave is drawn in each section's own frame: where the owner changes at the tip it steps.
-    const TipCase cases[] = {{"KinkedTipOfTheFace", face, faceTip, {21}}, {"NarrowArm", arm, armTip, {21}}};
+    // In the arm a pixel sees the bolts of its own side and of the sides across the arm's two ends, not those
+    // of the arm's other side, which lie across the arm within reach of their light.
+    return {{"KinkedTipOfTheFace", face, faceTip, {21}, false}, {"NarrowArm", arm, armTip, {21}, true}};
+}
+
+// Near each sharp tip, in the look's defaults, the styles light the slice without a glow cut off along a
+// line, as the same style lights the inside of a square's corner.
+TEST_F(HandDrawnStyles, NoHardEdgeNearASharpTip) {
+    constexpr int W = kTipView, H = kTipView;
+    const std::vector<TipCase> cases = sharpTips();
     const Polygon square = rectDrawnWithPoints(28, 28, 228, 228, 0.0f);
     for (int style = 0; style < kStyleCount; ++style) {
         SCOPED_TRACE(kStyles[style].name);
@@ -424,6 +439,118 @@ TEST_F(HandDrawnStyles, NoHardEdgeNearASharpTip) {
                             << "," << at.y;
         }
     }
+}
+
+// A body over the outline query and the electric family that writes the distances to the three bolts of the
+// look, as the style draws them, and the owning primitive and its visual side (primitive + 1 + 4096 side, so
+// that 0 is a pixel nobody drew).
+// (The framework declares oCol and SIG.)
+const char* const kElectricBoltsBody = R"(
+void main() {
+    FxEdge e;
+    if (!fxEdge(e)) {
+        discard;
+    }
+    SIG = uOut.y;
+    Look k = lookOf(e);
+    Electricity el = electricityOf(k);
+    oCol = vec4(electricBolt(e, k, el, 0.0), electricBolt(e, k, el, 1.0), electricBolt(e, k, el, 2.0),
+                vIdx.x + 1.0 + 4096.0 * e.side);
+}
+)";
+
+// The light of one bolt of the electric family at a distance from its centre line, as the frame program
+// paints it in the look NoHardEdgeNearASharpTip draws in (0 to about 1.3): its tube's coverage and its glow.
+float boltLight(float dist, int bolt) {
+    const float hw = tubeHalfWidth(kSize, kThickness);
+    const float w = hw * (0.5f - 0.1f * float(bolt));
+    const float sigma = 0.7f * 10.0f; // "Glow Size" 10
+    const float out = std::max(dist - w, 0.0f);
+    return std::clamp(w - dist + 0.5f, 0.0f, 1.0f) +
+           0.55f * 0.55f * std::exp(-out * out / (2.0f * sigma * sigma));
+}
+
+// The bolts of the electric family run on unbroken through a sharp tip where the pixel's owner changes: of
+// two neighbouring pixels whose owners lie on the two sides of a corner, the one nearer to a bolt (as the
+// style measures it) is at most as much brighter in that bolt's light as a pixel 1 px nearer is. The bolts
+// are random per side and each side draws them in its own frame, so where a pixel left out a part of a bolt
+// that its neighbour across the owner change draws, or draws it elsewhere, the bolt and its glow were cut off
+// along that line; the glow around it hides the step from a look at the light of every shape together.
+TEST_F(HandDrawnStyles, BoltsRunOnWhereTheOwnerChangesAtASharpTip) {
+    constexpr int W = kTipView, H = kTipView;
+    GlProgram program;
+    std::string log;
+    const std::string body = std::string(shaders::EdgeLayout) + shaders::outlineQuery +
+                             shaders::frameFramework + shaders::styleIndex + shaders::stylesElectric +
+                             kElectricBoltsBody;
+    ASSERT_TRUE(buildProgram(program, body.c_str(), shaders::program::frameVertex, &log)) << log;
+    constexpr float kSpacing = 1.01f; // px between neighbouring pixels, and rounding
+    // A pixel owned by the side across the face's tip sees the kinked side in the frame of the nearer of the
+    // two sections at the kink, which differ by the kink's turn: that leaves steps of about 2/255.
+    constexpr float kTolerance = 4.0f / 255.0f;
+    for (const TipCase& c : sharpTips()) {
+        SCOPED_TRACE(c.name);
+        for (int style : {kStyleElectric, kStylePlasma, kStyleIceLightning}) {
+            SCOPED_TRACE(kStyles[style].name);
+            // Strikes of the bolts: each draws other random bolts.
+            for (float time : {1.0f, 2.0f, 3.3f}) {
+                SCOPED_TRACE(time);
+                const FrameUniforms u = prepare({c.ring}, style, W, H, 60.0f, 80.0f, 10.0f, time);
+                ASSERT_TRUE(target.ensure(W, H, GL_RGBA32F, GL_NEAREST, GL_CLAMP_TO_EDGE));
+                const int32_t viewport[4] = {0, 0, W, H};
+                bindOutput(target.framebuffer(), viewport);
+                clearTransparent();
+                drawFramePass(program, geo, u);
+                std::vector<float> px(size_t(W) * H * 4);
+                glReadPixels(0, 0, W, H, GL_RGBA, GL_FLOAT, px.data());
+                ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+                const auto at = [&](int x, int y) { return &px[(size_t(y) * W + size_t(x)) * 4]; };
+                int across = 0, steps = 0, sx = 0, sy = 0, sBolt = 0;
+                float worst = 0.0f, near = 0.0f, far = 0.0f;
+                for (int y = 0; y + 1 < H; ++y) {
+                    for (int x = 0; x + 1 < W; ++x) {
+                        const float* a = at(x, y);
+                        for (const float* b : {at(x + 1, y), at(x, y + 1)}) {
+                            // Both drawn, by owners on the two sides of a corner.
+                            if (a[3] == 0.0f || b[3] == 0.0f ||
+                                std::floor(a[3] / 4096.0f) == std::floor(b[3] / 4096.0f)) {
+                                continue;
+                            }
+                            ++across;
+                            for (int bolt = 0; bolt < 3; ++bolt) {
+                                const float lo = std::min(a[bolt], b[bolt]), hi = std::max(a[bolt], b[bolt]);
+                                const float step = boltLight(lo + kSpacing, bolt) - boltLight(hi, bolt);
+                                if (step > kTolerance) {
+                                    ++steps;
+                                    if (step > worst) {
+                                        worst = step;
+                                        near = lo;
+                                        far = hi;
+                                        sx = x;
+                                        sy = y;
+                                        sBolt = bolt;
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+                EXPECT_GT(across, 50) << "pixels of neighbouring owners compared";
+                if (c.boltsCut) {
+                    std::printf("[ KNOWN    ] %s in \"%s\" at %.1f s: the bolts are cut off where the owner "
+                                "changes (%d pairs, the worst by %.1f/255)\n",
+                                c.name, kStyles[style].name, double(time), steps, double(worst * 255.0f));
+                    EXPECT_GT(steps, 0) << "no longer cut off: leaves the known faults";
+                    continue;
+                }
+                EXPECT_EQ(steps, 0)
+                    << steps << " pairs of neighbouring owners where a bolt's light steps, the worst by "
+                    << worst * 255.0f << "/255 at " << sx << "," << sy << " (bolt " << sBolt << ", " << near
+                    << " and " << far << " px from it)";
+            }
+        }
+    }
+    program.release();
 }
 
 void PrintTo(const Fixture& f, std::ostream* os) {
