@@ -109,30 +109,123 @@ void styleEqualizer(FxEdge e, Look k) {
     }
 }
 
+// A wave riding on one side's line at depth Dc, one period per pattern period, in that side's frame and
+// held at its visual side's ends, so that two sides' waves meet in a mitre at a sharp corner. At this pixel:
+// a = its angle (kk + phase, one turn per period), As = its amplitude (flattened where a period is only a few
+// px: deep in a small slice the wave would zigzag into a filled band), pp = its period, px, d = the pixel's
+// depth from the side's line (from the outline for the owning side), past = px from the pixel back to the
+// join where that side's part of the wave ends (0 for the owning side), gap = a bound below the px to any
+// wave at depth Dc from the outline.
+struct Wave {
+    float a;
+    float As;
+    float pp;
+    float d;
+    float past;
+    float gap;
+};
+
+// The px from this pixel back to where the pixels of side s2 (see sideOf) begin: where the owner changes
+// at a join the two sides' lines are at the same depth, and a pixel is |d1 - d2| / (2 sin(turn / 2)) from
+// that line. The third side's turn is taken as a tip's.
+float wavePast(FxEdge e, int s2) {
+    if (s2 == 0) {
+        return 0.0;
+    }
+    if (s2 == 1) {
+        float sinHalf = abs(e.tm2) / sqrt(1.0 + e.tm2 * e.tm2);
+        return 0.5 * abs(e.d2 - e.d1) / max(sinHalf, 0.05);
+    }
+    return 0.5 * abs(e.d3 - e.d1);
+}
+
+Wave waveOf(FxEdge e, int s2, float A, float Dc, float phase) {
+    vec4 kp;
+    vec3 kc;
+    vec2 rng;
+    float d;
+    sideOf(e, s2, kp, kc, rng, d);
+    Wave w;
+    w.pp = fxPeriodPx(kp, kc, Dc);
+    w.a = 6.2831853 * fract(fxKof(kp, kc, Dc) + phase); // the angle of kk + ph, reduced to one turn
+    w.As = A * smoothstep(1.5 * A, 3.0 * A, w.pp);
+    // A further side's depth from its line, moved as the owning side's is where the depth is measured from a
+    // vertex (round joins): where the owner changes both are the same.
+    w.d = s2 == 0 ? e.d : d + (e.d - e.d1);
+    w.past = wavePast(e, s2);
+    w.gap = abs(e.d - Dc) - w.As;
+    return w;
+}
+
+// Distance to one strand y = Dc + sgn As sin(a) of a wave in its side's frame; sgn = 1 for Liquid Wave's
+// wave and Helix's first strand. A bound, as curveDist.
+float strandDist(Wave w, float Dc, float sgn) {
+    float sl = w.As * 6.2831853 * cos(w.a) / max(w.pp, 1.0);
+    return curveDist(w.d - (Dc + sgn * w.As * sin(w.a)), sgn * sl, w.d - Dc, w.As);
+}
+
+// The distance of a further side's strand (its strandDist sd) to the part of it that side owns: that part
+// ends at the join, and the strand's light fades beyond it as from the strand's end. Equal to sd where the
+// owner changes, so the light goes on across the join.
+float strandBeyond(Wave w, float sd) {
+    return max(length(vec2(sd, w.past)), w.gap);
+}
+
+// The further sides whose waves (amplitude at most A about depth Dc) may pass nearer than `reach` px to this
+// pixel (strandBeyond): the second side of a sharp corner and the third side (across the nearer corner, or
+// the other side of a narrow arm), as nearbyShapes picks them, and across a soft join the neighbouring section,
+// whose frame puts the wave a little elsewhere. Returns how many (0 to 2) and their numbers for sideOf in s. The wave styles draw
+// their tubes from the owning side's wave and their glow from the nearest wave of these, so that where the
+// owner changes the glow goes on; along a side no further wave is near and the owning one is drawn alone.
+int waveSides(FxEdge e, float A, float Dc, float reach, out ivec2 s) {
+    bool use3 = e.has3;
+    bool use2 = e.has2 && !(use3 && e.swap2);
+    float gap = abs(e.d - Dc) - A;
+    int n = 0;
+    s = ivec2(0);
+    float shift = e.d - e.d1;
+    if (use2 && max(length(vec2(max(abs(e.d2 + shift - Dc) - A, 0.0), wavePast(e, 1))), gap) < reach) {
+        s[n] = 1;
+        ++n;
+    }
+    if (use3 && max(length(vec2(max(abs(e.d3 + shift - Dc) - A, 0.0), wavePast(e, 2))), gap) < reach) {
+        s[n] = 2;
+        ++n;
+    }
+    return n;
+}
+
 // "Helix": two sine strands that cross twice per period, the one rising towards the inside in front
-// while cos(a) > 0, with beads on the crossings.
+// while cos(a) > 0, with beads on the crossings. The tubes are the owning side's; their glow is the nearer
+// wave's, the owning side's or one across a join (see waveSides).
 void styleHelix(FxEdge e, Look k) {
     float A = 0.9 * k.unit;
     float Dc = k.d0 + A;
-    float kk = fxK(e, Dc);
-    float pp = fxPeriodPx(e.kp, e.kc, Dc);
-    float a = 6.2831853 * fract(kk + k.phase); // the angle of kk + ph, reduced to one turn
-    float sa = sin(a);
-    float ca = cos(a);
-    // Where the line inside has shrunk to a few px per period (deep in a small slice) the strands would
-    // zigzag into a filled band: they flatten into one line instead.
-    float As = A * smoothstep(1.5 * A, 3.0 * A, pp);
-    float sl = As * 6.2831853 * ca / max(pp, 1.0);
-    float nrm = sqrt(1.0 + sl * sl);
-    float band = abs(e.d - Dc) - As;
-    float dA = max(abs(e.d - (Dc + As * sa)) / nrm, band);
-    float dB = max(abs(e.d - (Dc - As * sa)) / nrm, band);
-    if (ca > 0.0) {
-        neon(dB, 0.75 * k.hw, k.c1, 0.7);
-        neon(dA, 0.75 * k.hw, k.c0, 0.7);
+    Wave own = waveOf(e, 0, A, Dc, k.phase);
+    float dA = strandDist(own, Dc, 1.0);
+    float dB = strandDist(own, Dc, -1.0);
+    float glowA = dA;
+    float glowB = dB;
+    ivec2 sides;
+    int n = waveSides(e, A, Dc, max(dA, dB), sides);
+    for (int i = 0; i < n; ++i) { // a loop, not an if: see nearbyShapes
+        Wave w = waveOf(e, sides[i], A, Dc, k.phase);
+        glowA = min(glowA, strandBeyond(w, strandDist(w, Dc, 1.0)));
+        glowB = min(glowB, strandBeyond(w, strandDist(w, Dc, -1.0)));
+    }
+    float hw = 0.75 * k.hw;
+    vec3 lightA = k.c0 * fxG(max(glowA - hw, 0.0), SIG) * 0.7;
+    vec3 lightB = k.c1 * fxG(max(glowB - hw, 0.0), SIG) * 0.7;
+    if (cos(own.a) > 0.0) {
+        neon(dB, hw, k.c1, 0.0);
+        gG += lightB;
+        neon(dA, hw, k.c0, 0.0);
+        gG += lightA;
     } else {
-        neon(dA, 0.75 * k.hw, k.c0, 0.7);
-        neon(dB, 0.75 * k.hw, k.c1, 0.7);
+        neon(dA, hw, k.c0, 0.0);
+        gG += lightA;
+        neon(dB, hw, k.c1, 0.0);
+        gG += lightB;
     }
     for (int j = 0; j < 2; ++j) {
         vec4 q4 = fxCells(e, Dc, k.phase + 0.5 * float(j));
@@ -140,16 +233,22 @@ void styleHelix(FxEdge e, Look k) {
     }
 }
 
-// "Liquid Wave": one sine wave whose half width breathes between 1.5 and 2.5 tube half widths.
+// "Liquid Wave": one sine wave whose half width breathes between 1.5 and 2.5 tube half widths. The tube is
+// the owning side's; its glow is the nearer wave's, the owning side's or one across a join (see waveSides).
 void styleLiquidWave(FxEdge e, Look k) {
     float A = 0.7 * k.unit;
     float Dc = k.d0 + A;
-    float kk = fxK(e, Dc);
-    float pp = fxPeriodPx(e.kp, e.kc, Dc);
-    float a = 6.2831853 * fract(kk + k.phase);
-    // As Helix's strands: a wave with only a few px per period on the line inside flattens into a line.
-    float As = A * smoothstep(1.5 * A, 3.0 * A, pp);
-    float sl = As * 6.2831853 * cos(a) / max(pp, 1.0);
-    float w = k.hw * (2.0 + 0.5 * sin(a + 2.0 * k.time));
-    neon(curveDist(e.d - (Dc + As * sin(a)), sl, e.d - Dc, As), w, k.c0, 1.0);
+    Wave own = waveOf(e, 0, A, Dc, k.phase);
+    float dist = strandDist(own, Dc, 1.0);
+    float w = k.hw * (2.0 + 0.5 * sin(own.a + 2.0 * k.time));
+    float edge = dist - w; // px from the nearer tube's edge
+    ivec2 sides;
+    int n = waveSides(e, A, Dc, edge + 2.5 * k.hw, sides);
+    for (int i = 0; i < n; ++i) { // a loop, not an if: see nearbyShapes
+        Wave o = waveOf(e, sides[i], A, Dc, k.phase);
+        float ow = k.hw * (2.0 + 0.5 * sin(o.a + 2.0 * k.time));
+        edge = min(edge, strandBeyond(o, strandDist(o, Dc, 1.0)) - ow);
+    }
+    neon(dist, w, k.c0, 0.0);
+    gG += k.c0 * fxG(max(edge, 0.0), SIG);
 }
