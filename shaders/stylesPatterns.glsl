@@ -109,20 +109,18 @@ void styleEqualizer(FxEdge e, Look k) {
     }
 }
 
-// A wave riding on one side's line at depth Dc, one period per pattern period, in that side's frame and
-// held at its visual side's ends, so that two sides' waves meet in a mitre at a sharp corner. At this pixel:
-// a = its angle (kk + phase, one turn per period), As = its amplitude (flattened where a period is only a few
-// px: deep in a small slice the wave would zigzag into a filled band), pp = its period, px, d = the pixel's
-// depth from the side's line (from the outline for the owning side), past = px from the pixel back to the
-// join where that side's part of the wave ends (0 for the owning side), gap = a bound below the px to any
-// wave at depth Dc from the outline.
+// A wave riding at depth Dc, one period per pattern period, in one side's frame and held at its visual side's
+// ends, so that two sides' waves meet in a mitre at a sharp corner. At this pixel: a = its angle (kk + phase,
+// one turn per period), As = its amplitude (flattened where a period is only a few px: deep in a small slice
+// the wave would zigzag into a filled band), pp = its period, px, past = px from the pixel back to the join
+// where that side's part of the wave ends (0 for the owning side). Every side's wave is measured at the
+// pixel's depth from the outline, so that no side's wave lights a pixel more than a wave along a straight
+// side lights a pixel at that depth.
 struct Wave {
     float a;
     float As;
     float pp;
-    float d;
     float past;
-    float gap;
 };
 
 // The px from this pixel back to where the pixels of side s2 (see sideOf) begin: where the owner changes
@@ -149,46 +147,37 @@ Wave waveOf(FxEdge e, int s2, float A, float Dc, float phase) {
     w.pp = fxPeriodPx(kp, kc, Dc);
     w.a = 6.2831853 * fract(fxKof(kp, kc, Dc) + phase); // the angle of kk + ph, reduced to one turn
     w.As = A * smoothstep(1.5 * A, 3.0 * A, w.pp);
-    // A further side's depth from its line, moved as the owning side's is where the depth is measured from a
-    // vertex (round joins): where the owner changes both are the same.
-    w.d = s2 == 0 ? e.d : d + (e.d - e.d1);
     w.past = wavePast(e, s2);
-    w.gap = abs(e.d - Dc) - w.As;
     return w;
 }
 
-// Distance to one strand y = Dc + sgn As sin(a) of a wave in its side's frame; sgn = 1 for Liquid Wave's
-// wave and Helix's first strand. A bound, as curveDist.
-float strandDist(Wave w, float Dc, float sgn) {
+// Distance from this pixel to one strand y = Dc + sgn As sin(a) of a wave; sgn = 1 for Liquid Wave's wave
+// and Helix's first strand. A bound, as curveDist. A further side's strand ends at the join where that
+// side's pixels begin, and its light fades beyond it as from the strand's end; where the owner changes
+// nothing is past, and the light goes on across the join.
+float strandDist(FxEdge e, Wave w, float Dc, float sgn) {
     float sl = w.As * 6.2831853 * cos(w.a) / max(w.pp, 1.0);
-    return curveDist(w.d - (Dc + sgn * w.As * sin(w.a)), sgn * sl, w.d - Dc, w.As);
-}
-
-// The distance of a further side's strand (its strandDist sd) to the part of it that side owns: that part
-// ends at the join, and the strand's light fades beyond it as from the strand's end. Equal to sd where the
-// owner changes, so the light goes on across the join.
-float strandBeyond(Wave w, float sd) {
-    return max(length(vec2(sd, w.past)), w.gap);
+    float sd = curveDist(e.d - (Dc + sgn * w.As * sin(w.a)), sgn * sl, e.d - Dc, w.As);
+    return w.past > 0.0 ? length(vec2(sd, w.past)) : sd;
 }
 
 // The further sides whose waves (amplitude at most A about depth Dc) may pass nearer than `reach` px to this
-// pixel (strandBeyond): the second side of a sharp corner and the third side (across the nearer corner, or
-// the other side of a narrow arm), as nearbyShapes picks them, and across a soft join the neighbouring section,
-// whose frame puts the wave a little elsewhere. Returns how many (0 to 2) and their numbers for sideOf in s. The wave styles draw
-// their tubes from the owning side's wave and their glow from the nearest wave of these, so that where the
-// owner changes the glow goes on; along a side no further wave is near and the owning one is drawn alone.
+// pixel (strandDist): the second side, across a sharp corner or a soft join (there the same visual side's
+// wave in the neighbouring section's frame, a little elsewhere), and the third side (across the nearer corner,
+// or the other side of a narrow arm). Where the third side draws the second's visual side from a nearer
+// section both are measured: the pixel across the join measures the section at the corner. Returns how many
+// (0 to 2) and their numbers for sideOf in s. The wave styles draw their tubes from the owning side's wave and
+// their glow from the brightest of these, so that where the owner changes the glow goes on; along a side no
+// further wave is that near, and the owning one is drawn alone as before.
 int waveSides(FxEdge e, float A, float Dc, float reach, out ivec2 s) {
-    bool use3 = e.has3;
-    bool use2 = e.has2 && !(use3 && e.swap2);
-    float gap = abs(e.d - Dc) - A;
+    float band = max(abs(e.d - Dc) - A, 0.0);
     int n = 0;
     s = ivec2(0);
-    float shift = e.d - e.d1;
-    if (use2 && max(length(vec2(max(abs(e.d2 + shift - Dc) - A, 0.0), wavePast(e, 1))), gap) < reach) {
+    if (e.has2 && length(vec2(band, wavePast(e, 1))) < reach) {
         s[n] = 1;
         ++n;
     }
-    if (use3 && max(length(vec2(max(abs(e.d3 + shift - Dc) - A, 0.0), wavePast(e, 2))), gap) < reach) {
+    if (e.has3 && length(vec2(band, wavePast(e, 2))) < reach) {
         s[n] = 2;
         ++n;
     }
@@ -196,26 +185,28 @@ int waveSides(FxEdge e, float A, float Dc, float reach, out ivec2 s) {
 }
 
 // "Helix": two sine strands that cross twice per period, the one rising towards the inside in front
-// while cos(a) > 0, with beads on the crossings. The tubes are the owning side's; their glow is the nearer
-// wave's, the owning side's or one across a join (see waveSides).
+// while cos(a) > 0, with beads on the crossings. The tubes are the owning side's; their glow is the
+// brightest wave's, the owning side's or one across a join (see waveSides), both strands of one wave
+// together: two waves' strands lit together would be brighter than one wave anywhere.
 void styleHelix(FxEdge e, Look k) {
     float A = 0.9 * k.unit;
     float Dc = k.d0 + A;
+    float hw = 0.75 * k.hw;
     Wave own = waveOf(e, 0, A, Dc, k.phase);
-    float dA = strandDist(own, Dc, 1.0);
-    float dB = strandDist(own, Dc, -1.0);
-    float glowA = dA;
-    float glowB = dB;
+    float dA = strandDist(e, own, Dc, 1.0);
+    float dB = strandDist(e, own, Dc, -1.0);
+    vec3 lightA = k.c0 * fxG(max(dA - hw, 0.0), SIG) * 0.7;
+    vec3 lightB = k.c1 * fxG(max(dB - hw, 0.0), SIG) * 0.7;
+    vec3 more = vec3(0.0); // light a further wave adds to the owning one's, per channel
     ivec2 sides;
     int n = waveSides(e, A, Dc, max(dA, dB), sides);
     for (int i = 0; i < n; ++i) { // a loop, not an if: see nearbyShapes
         Wave w = waveOf(e, sides[i], A, Dc, k.phase);
-        glowA = min(glowA, strandBeyond(w, strandDist(w, Dc, 1.0)));
-        glowB = min(glowB, strandBeyond(w, strandDist(w, Dc, -1.0)));
+        float wA = strandDist(e, w, Dc, 1.0);
+        float wB = strandDist(e, w, Dc, -1.0);
+        vec3 light = k.c0 * fxG(max(wA - hw, 0.0), SIG) * 0.7 + k.c1 * fxG(max(wB - hw, 0.0), SIG) * 0.7;
+        more = max(more, light - (lightA + lightB));
     }
-    float hw = 0.75 * k.hw;
-    vec3 lightA = k.c0 * fxG(max(glowA - hw, 0.0), SIG) * 0.7;
-    vec3 lightB = k.c1 * fxG(max(glowB - hw, 0.0), SIG) * 0.7;
     if (cos(own.a) > 0.0) {
         neon(dB, hw, k.c1, 0.0);
         gG += lightB;
@@ -227,6 +218,7 @@ void styleHelix(FxEdge e, Look k) {
         neon(dB, hw, k.c1, 0.0);
         gG += lightB;
     }
+    gG += more;
     for (int j = 0; j < 2; ++j) {
         vec4 q4 = fxCells(e, Dc, k.phase + 0.5 * float(j));
         neon(max(min(length(q4.xy), length(q4.zw)), depthGap(e, Dc, Dc)), 0.9 * k.hw, k.c2, 0.5);
@@ -239,7 +231,7 @@ void styleLiquidWave(FxEdge e, Look k) {
     float A = 0.7 * k.unit;
     float Dc = k.d0 + A;
     Wave own = waveOf(e, 0, A, Dc, k.phase);
-    float dist = strandDist(own, Dc, 1.0);
+    float dist = strandDist(e, own, Dc, 1.0);
     float w = k.hw * (2.0 + 0.5 * sin(own.a + 2.0 * k.time));
     float edge = dist - w; // px from the nearer tube's edge
     ivec2 sides;
@@ -247,7 +239,7 @@ void styleLiquidWave(FxEdge e, Look k) {
     for (int i = 0; i < n; ++i) { // a loop, not an if: see nearbyShapes
         Wave o = waveOf(e, sides[i], A, Dc, k.phase);
         float ow = k.hw * (2.0 + 0.5 * sin(o.a + 2.0 * k.time));
-        edge = min(edge, strandBeyond(o, strandDist(o, Dc, 1.0)) - ow);
+        edge = min(edge, strandDist(e, o, Dc, 1.0) - ow);
     }
     neon(dist, w, k.c0, 0.0);
     gG += k.c0 * fxG(max(edge, 0.0), SIG);
