@@ -169,6 +169,9 @@ float strandDist(FxEdge e, Wave w, float Dc, float sgn) {
 // (0 to 2) and their numbers for sideOf in s. The wave styles draw their tubes from the owning side's wave and
 // their glow from the brightest of these, so that where the owner changes the glow goes on; along a side no
 // further wave is that near, and the owning one is drawn alone as before.
+// The px from a tube's edge, in glow sigmas, beyond which its glow adds nothing a frame can show.
+const float kWaveGlowReach = 7.0;
+
 int waveSides(FxEdge e, float A, float Dc, float reach, out ivec2 s) {
     float band = max(abs(e.d - Dc) - A, 0.0);
     int n = 0;
@@ -199,7 +202,7 @@ void styleHelix(FxEdge e, Look k) {
     vec3 lightB = k.c1 * fxG(max(dB - hw, 0.0), SIG) * 0.7;
     vec3 more = vec3(0.0); // light a further wave adds to the owning one's, per channel
     ivec2 sides;
-    int n = waveSides(e, A, Dc, max(dA, dB), sides);
+    int n = waveSides(e, A, Dc, min(max(dA, dB), hw + kWaveGlowReach * SIG), sides);
     for (int i = 0; i < n; ++i) { // a loop, not an if: see nearbyShapes
         Wave w = waveOf(e, sides[i], A, Dc, k.phase);
         float wA = strandDist(e, w, Dc, 1.0);
@@ -235,7 +238,7 @@ void styleLiquidWave(FxEdge e, Look k) {
     float w = k.hw * (2.0 + 0.5 * sin(own.a + 2.0 * k.time));
     float edge = dist - w; // px from the nearer tube's edge
     ivec2 sides;
-    int n = waveSides(e, A, Dc, edge + 2.5 * k.hw, sides);
+    int n = waveSides(e, A, Dc, min(edge, kWaveGlowReach * SIG) + 2.5 * k.hw, sides);
     for (int i = 0; i < n; ++i) { // a loop, not an if: see nearbyShapes
         Wave o = waveOf(e, sides[i], A, Dc, k.phase);
         float ow = k.hw * (2.0 + 0.5 * sin(o.a + 2.0 * k.time));
