@@ -102,6 +102,7 @@ struct FxEdge {
     ivec2 fCorner;
     ivec2 fLine;
     float d2;    // signed distance to the second side's line
+    float tm2;   // tan(turn / 2) at the join with the second side (tm may describe a visual corner further on)
     vec4 kp2;    // pattern parameters of the second side
     vec3 kc2;    // trims of the second side
     vec2 rng;    // pattern numbers whose shapes the owning side draws: those of its whole visual side, bounded
@@ -716,6 +717,7 @@ int fxSideCorner(inout FxEdge e, FxPrim m, int me, vec2 p, bool straight) {
     e.cvx = convex;
     e.atCorner = true;
     e.tm = atStart ? m.vs.z : m.vs.w;
+    e.tm2 = straight ? e.tm : e.tm2;
     e.cmax = cmax;
     e.cd = vec2(e.d, across.d);
     fxWantCorner(e, m.lines, ownCorner, k, !atStart, false);
@@ -837,6 +839,7 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
     } else {
         e.atCorner = !soft;
         e.tm = atEnd ? m.trim.y : m.trim.x;
+        e.tm2 = e.tm;
         if (!soft) {
             // A corner feature takes at most half of either visual side.
             e.cmax = 0.5 * min(own.vs.y, other.vs.y);
@@ -902,6 +905,7 @@ bool fxEdge(out FxEdge e) {
     e.atCorner = false;
     e.tm = 0.0;
     e.d2 = 0.0;
+    e.tm2 = 0.0;
     e.kp2 = vec4(0.0);
     e.kc2 = vec3(0.0);
     e.rng2 = vec2(0.0);

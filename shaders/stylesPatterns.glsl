@@ -109,47 +109,141 @@ void styleEqualizer(FxEdge e, Look k) {
     }
 }
 
+// A wave riding at depth Dc, one period per pattern period, in one side's frame and held at its visual side's
+// ends, so that two sides' waves meet in a mitre at a sharp corner. At this pixel: a = its angle (kk + phase,
+// one turn per period), As = its amplitude (flattened where a period is only a few px: deep in a small slice
+// the wave would zigzag into a filled band), pp = its period, px, past = px from the pixel back to the join
+// where that side's part of the wave ends (0 for the owning side). Every side's wave is measured at the
+// pixel's depth from the outline, so that no side's wave lights a pixel more than a wave along a straight
+// side lights a pixel at that depth.
+struct Wave {
+    float a;
+    float As;
+    float pp;
+    float past;
+};
+
+// The px from this pixel back to where the pixels of side s2 (see sideOf) begin: where the owner changes
+// at a join the two sides' lines are at the same depth, and a pixel is |d1 - d2| / (2 sin(turn / 2)) from
+// that line. The third side's turn is taken as a tip's.
+float wavePast(FxEdge e, int s2) {
+    if (s2 == 0) {
+        return 0.0;
+    }
+    if (s2 == 1) {
+        float sinHalf = abs(e.tm2) / sqrt(1.0 + e.tm2 * e.tm2);
+        return 0.5 * abs(e.d2 - e.d1) / max(sinHalf, 0.05);
+    }
+    return 0.5 * abs(e.d3 - e.d1);
+}
+
+Wave waveOf(FxEdge e, int s2, float A, float Dc, float phase) {
+    vec4 kp;
+    vec3 kc;
+    vec2 rng;
+    float d;
+    sideOf(e, s2, kp, kc, rng, d);
+    Wave w;
+    w.pp = fxPeriodPx(kp, kc, Dc);
+    w.a = 6.2831853 * fract(fxKof(kp, kc, Dc) + phase); // the angle of kk + ph, reduced to one turn
+    w.As = A * smoothstep(1.5 * A, 3.0 * A, w.pp);
+    w.past = wavePast(e, s2);
+    return w;
+}
+
+// Distance from this pixel to one strand y = Dc + sgn As sin(a) of a wave; sgn = 1 for Liquid Wave's wave
+// and Helix's first strand. A bound, as curveDist. A further side's strand ends at the join where that
+// side's pixels begin, and its light fades beyond it as from the strand's end; where the owner changes
+// nothing is past, and the light goes on across the join.
+float strandDist(FxEdge e, Wave w, float Dc, float sgn) {
+    float sl = w.As * 6.2831853 * cos(w.a) / max(w.pp, 1.0);
+    float sd = curveDist(e.d - (Dc + sgn * w.As * sin(w.a)), sgn * sl, e.d - Dc, w.As);
+    return w.past > 0.0 ? length(vec2(sd, w.past)) : sd;
+}
+
+// The further sides whose waves (amplitude at most A about depth Dc) may pass nearer than `reach` px to this
+// pixel (strandDist): the second side, across a sharp corner or a soft join (there the same visual side's
+// wave in the neighbouring section's frame, a little elsewhere), and the third side (across the nearer corner,
+// or the other side of a narrow arm). Where the third side draws the second's visual side from a nearer
+// section both are measured: the pixel across the join measures the section at the corner. Returns how many
+// (0 to 2) and their numbers for sideOf in s. The wave styles draw their tubes from the owning side's wave and
+// their glow from the brightest of these, so that where the owner changes the glow goes on; along a side no
+// further wave is that near, and the owning one is drawn alone as before.
+// The px from a tube's edge, in glow sigmas, beyond which its glow adds nothing a frame can show.
+const float kWaveGlowReach = 7.0;
+
+int waveSides(FxEdge e, float A, float Dc, float reach, out ivec2 s) {
+    float band = max(abs(e.d - Dc) - A, 0.0);
+    int n = 0;
+    s = ivec2(0);
+    if (e.has2 && length(vec2(band, wavePast(e, 1))) < reach) {
+        s[n] = 1;
+        ++n;
+    }
+    if (e.has3 && length(vec2(band, wavePast(e, 2))) < reach) {
+        s[n] = 2;
+        ++n;
+    }
+    return n;
+}
+
 // "Helix": two sine strands that cross twice per period, the one rising towards the inside in front
-// while cos(a) > 0, with beads on the crossings.
+// while cos(a) > 0, with beads on the crossings. The tubes are the owning side's; their glow is the
+// brightest wave's, the owning side's or one across a join (see waveSides), both strands of one wave
+// together: two waves' strands lit together would be brighter than one wave anywhere.
 void styleHelix(FxEdge e, Look k) {
     float A = 0.9 * k.unit;
     float Dc = k.d0 + A;
-    float kk = fxK(e, Dc);
-    float pp = fxPeriodPx(e.kp, e.kc, Dc);
-    float a = 6.2831853 * fract(kk + k.phase); // the angle of kk + ph, reduced to one turn
-    float sa = sin(a);
-    float ca = cos(a);
-    // Where the line inside has shrunk to a few px per period (deep in a small slice) the strands would
-    // zigzag into a filled band: they flatten into one line instead.
-    float As = A * smoothstep(1.5 * A, 3.0 * A, pp);
-    float sl = As * 6.2831853 * ca / max(pp, 1.0);
-    float nrm = sqrt(1.0 + sl * sl);
-    float band = abs(e.d - Dc) - As;
-    float dA = max(abs(e.d - (Dc + As * sa)) / nrm, band);
-    float dB = max(abs(e.d - (Dc - As * sa)) / nrm, band);
-    if (ca > 0.0) {
-        neon(dB, 0.75 * k.hw, k.c1, 0.7);
-        neon(dA, 0.75 * k.hw, k.c0, 0.7);
-    } else {
-        neon(dA, 0.75 * k.hw, k.c0, 0.7);
-        neon(dB, 0.75 * k.hw, k.c1, 0.7);
+    float hw = 0.75 * k.hw;
+    Wave own = waveOf(e, 0, A, Dc, k.phase);
+    float dA = strandDist(e, own, Dc, 1.0);
+    float dB = strandDist(e, own, Dc, -1.0);
+    vec3 lightA = k.c0 * fxG(max(dA - hw, 0.0), SIG) * 0.7;
+    vec3 lightB = k.c1 * fxG(max(dB - hw, 0.0), SIG) * 0.7;
+    vec3 more = vec3(0.0); // light a further wave adds to the owning one's, per channel
+    ivec2 sides;
+    int n = waveSides(e, A, Dc, min(max(dA, dB), hw + kWaveGlowReach * SIG), sides);
+    for (int i = 0; i < n; ++i) { // a loop, not an if: see nearbyShapes
+        Wave w = waveOf(e, sides[i], A, Dc, k.phase);
+        float wA = strandDist(e, w, Dc, 1.0);
+        float wB = strandDist(e, w, Dc, -1.0);
+        vec3 light = k.c0 * fxG(max(wA - hw, 0.0), SIG) * 0.7 + k.c1 * fxG(max(wB - hw, 0.0), SIG) * 0.7;
+        more = max(more, light - (lightA + lightB));
     }
+    if (cos(own.a) > 0.0) {
+        neon(dB, hw, k.c1, 0.0);
+        gG += lightB;
+        neon(dA, hw, k.c0, 0.0);
+        gG += lightA;
+    } else {
+        neon(dA, hw, k.c0, 0.0);
+        gG += lightA;
+        neon(dB, hw, k.c1, 0.0);
+        gG += lightB;
+    }
+    gG += more;
     for (int j = 0; j < 2; ++j) {
         vec4 q4 = fxCells(e, Dc, k.phase + 0.5 * float(j));
         neon(max(min(length(q4.xy), length(q4.zw)), depthGap(e, Dc, Dc)), 0.9 * k.hw, k.c2, 0.5);
     }
 }
 
-// "Liquid Wave": one sine wave whose half width breathes between 1.5 and 2.5 tube half widths.
+// "Liquid Wave": one sine wave whose half width breathes between 1.5 and 2.5 tube half widths. The tube is
+// the owning side's; its glow is the nearer wave's, the owning side's or one across a join (see waveSides).
 void styleLiquidWave(FxEdge e, Look k) {
     float A = 0.7 * k.unit;
     float Dc = k.d0 + A;
-    float kk = fxK(e, Dc);
-    float pp = fxPeriodPx(e.kp, e.kc, Dc);
-    float a = 6.2831853 * fract(kk + k.phase);
-    // As Helix's strands: a wave with only a few px per period on the line inside flattens into a line.
-    float As = A * smoothstep(1.5 * A, 3.0 * A, pp);
-    float sl = As * 6.2831853 * cos(a) / max(pp, 1.0);
-    float w = k.hw * (2.0 + 0.5 * sin(a + 2.0 * k.time));
-    neon(curveDist(e.d - (Dc + As * sin(a)), sl, e.d - Dc, As), w, k.c0, 1.0);
+    Wave own = waveOf(e, 0, A, Dc, k.phase);
+    float dist = strandDist(e, own, Dc, 1.0);
+    float w = k.hw * (2.0 + 0.5 * sin(own.a + 2.0 * k.time));
+    float edge = dist - w; // px from the nearer tube's edge
+    ivec2 sides;
+    int n = waveSides(e, A, Dc, min(edge, kWaveGlowReach * SIG) + 2.5 * k.hw, sides);
+    for (int i = 0; i < n; ++i) { // a loop, not an if: see nearbyShapes
+        Wave o = waveOf(e, sides[i], A, Dc, k.phase);
+        float ow = k.hw * (2.0 + 0.5 * sin(o.a + 2.0 * k.time));
+        edge = min(edge, strandDist(e, o, Dc, 1.0) - ow);
+    }
+    neon(dist, w, k.c0, 0.0);
+    gG += k.c0 * fxG(max(edge, 0.0), SIG);
 }

@@ -163,7 +163,7 @@ struct DepthProfile {
     }
 };
 
-// Shapes riding along the outline (bulbs, bars, strands, bolts) go on all round a circle drawn with 200
+// Shapes riding along the outline (bulbs, bars, strands, waves, bolts) go on all round a circle drawn with 200
 // points, sections much shorter than their period, as they go along a straight side: at every depth the
 // ring is lit about as much on the circle as along the middle of a square's side. A section that drew only
 // the shapes of its own pattern numbers left most of the circle dark, with light in radial wedges.
@@ -172,7 +172,7 @@ TEST_F(HandDrawnStyles, ShapesGoOnAllRoundADenseCircle) {
     constexpr float kRadius = 100.0f;
     const Polygon circle = test::circlePoints(128, 128, kRadius, 200);
     const Polygon square = rectDrawnWithPoints(28, 28, 228, 228, 0.0f);
-    for (int style : {1, 14, 18, 19, 20}) {
+    for (int style : {1, 14, 18, 19, 20, 21}) {
         SCOPED_TRACE(kStyles[style].name);
         const Pixels c = render({circle}, style, W, H);
         const Pixels s = render({square}, style, W, H);
@@ -386,6 +386,8 @@ int hardSteps(const Pixels& px, const std::vector<Polygon>& rings, Vec2 p, float
 //   from the short section's line, which runs through the slice.
 // - A narrow arm whose sides bend softly 50 px before its tip: the sections past the bends saw no corner, so
 //   a chamfered tip's line stopped where they took over.
+// - At both, a wave drawn in each side's own frame (Liquid Wave) lit only its own side's pixels: the glow of
+//   the other side's wave stopped where the owner changed, at the tip's bisector and down the arm's middle.
 struct TipCase {
     const char* name;
     Polygon ring;
@@ -406,10 +408,9 @@ std::vector<TipCase> sharpTips() {
     for (const Vec2& v : std::vector<Vec2>{{0, 0}, {50, -3}, {125, 35}, {170, 60}, {147, 74}, {44, 34}}) {
         arm.push_back(armTip + v);
     }
-    // Liquid Wave's wave is drawn in each section's own frame: where the owner changes at the tip it steps.
     // In the arm a pixel sees the bolts of its own side and of the sides across the arm's two ends, not those
     // of the arm's other side, which lie across the arm within reach of their light.
-    return {{"KinkedTipOfTheFace", face, faceTip, {21}, false}, {"NarrowArm", arm, armTip, {21}, true}};
+    return {{"KinkedTipOfTheFace", face, faceTip, {}, false}, {"NarrowArm", arm, armTip, {}, true}};
 }
 
 // Near each sharp tip, in the look's defaults, the styles light the slice without a glow cut off along a
