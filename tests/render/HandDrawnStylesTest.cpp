@@ -292,20 +292,14 @@ struct KnownFault {
     const char* fault;
 };
 
-// LED Segments draws its bars in a loop of its own, by the depth of each side's line: in the narrow end of a
-// sliver a few pixels of them stay brighter than along a straight side.
-constexpr const char* kBarsInNarrowEnds =
-    "LED bars in a slice narrower than their lane are a little too bright";
-
-// Where two sides meet at a sharp angle (the inner corners of a star, a sharp wobble of a blob) both sides
-// draw their shapes near the corner, each in its own frame; where those overlap their light adds up.
-constexpr const char* kShapesAtSharpJoins =
-    "shapes of both sides of a sharp join overlap near the join and add their light";
+// At a star's narrow point the side's line at the depth of the LED bars is much shorter than the side (the
+// mitre of its acute end lies far back along it) and still holds all of the side's periods: its bars crowd
+// at under half their spacing along a straight side, and their glow adds up a little above a straight side's.
+constexpr const char* kBarsCrowdInNarrowPoints =
+    "LED bars crowd on the short line at their depth in a star's narrow point and glow a little too bright";
 
 const KnownFault kKnownFaults[] = {
-    {"Star", 14, kShapesAtSharpJoins},
-    {"Star", 18, kShapesAtSharpJoins},
-    {"Sliver", 18, kBarsInNarrowEnds},
+    {"Star", 18, kBarsCrowdInNarrowPoints},
 };
 
 const char* knownFault(const std::string& fixture, int style) {
