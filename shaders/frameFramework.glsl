@@ -304,13 +304,20 @@ int nearbyShapes(FxEdge e, float depth, float phase, int third, out vec2 q[kNear
     return nearbyShapes(e, depth, phase, third, q, id, pp, join);
 }
 
-// Whether the shapes of the sides near the pixel light it once, as the brighter side's alone, not added up:
-// at a concave sharp join (an inner corner of a star, a notch) the rows of both sides meet in the mitre and
-// bend round the pixels inside the join, each of which sees the shapes of both rows near it where a
-// straight side has one row. Each row alone lights such a pixel as a straight side would. At a convex join
-// (a rectangle's corner) the rows turn away from the pixels inside, and their light adds up.
+// A convex join whose tan(turn / 2) is above this is acute: its angle inside the slice is below 45 degrees
+// (a star's point, the tip of a sliver), and the slice next to it is narrow.
+const float kAcuteTan = 2.4142136;
+
+// Whether the shapes of the sides near the pixel light it once, as the brightest side's alone, not added
+// up. At a concave sharp join (an inner corner of a star, a notch) the rows of both sides meet in the mitre
+// and bend round the pixels inside the join, each of which sees the shapes of both rows near it where a
+// straight side has one row. In the narrow arm an acute join closes, the rows of its two sides run past each
+// other, nearer than their depth to the outline, where the shapes are cut off and only glow: the pixel sees
+// the glow of both where one straight side gives one. Each row alone lights such a pixel as a straight side
+// would. At other joins (a rectangle's corner) the rows turn away from the pixels inside, and their light
+// adds up.
 bool lightsOnce(FxEdge e) {
-    return e.atCorner && e.has2 && !e.cvx;
+    return e.atCorner && e.has2 && (!e.cvx || abs(e.tm) > kAcuteTan);
 }
 
 // Takes the glow drawn since g0 (one side's shapes) into `brightest`, the brightest side's so far, and

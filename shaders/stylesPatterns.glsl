@@ -78,6 +78,10 @@ void styleLedSegments(FxEdge e, Look k) {
         vec2 rng;
         float d;
         sideOf(e, s2, kp, kc, rng, d);
+        // At a join sharper than kAcuteTan (a star's narrow point) the mitre of the line at the bars' depth
+        // lies far back along the side, past where the slice is twice that depth wide, and the side's periods
+        // would crowd on what is left of the line: the bars measure it as if the join were no sharper.
+        kc.xy = min(kc.xy, vec2(kAcuteTan));
         // The owning side's position stops at its ends, like a stroked path; the second side carries on.
         float kk = 2.0 * (s2 == 0 ? fxKof(kp, kc, Db) : fxKraw(kp, kc, Db)) + k.phase;
         float pp = 0.5 * fxPeriodPx(kp, kc, Db);

@@ -292,15 +292,8 @@ struct KnownFault {
     const char* fault;
 };
 
-// At a star's narrow point the side's line at the depth of the LED bars is much shorter than the side (the
-// mitre of its acute end lies far back along it) and still holds all of the side's periods: its bars crowd
-// at under half their spacing along a straight side, and their glow adds up a little above a straight side's.
-constexpr const char* kBarsCrowdInNarrowPoints =
-    "LED bars crowd on the short line at their depth in a star's narrow point and glow a little too bright";
-
-const KnownFault kKnownFaults[] = {
-    {"Star", 18, kBarsCrowdInNarrowPoints},
-};
+// None is known now; a fault found and not fixed yet goes here, as {fixture, style, why}.
+const std::vector<KnownFault> kKnownFaults = {};
 
 const char* knownFault(const std::string& fixture, int style) {
     for (const KnownFault& k : kKnownFaults) {
