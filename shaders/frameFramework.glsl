@@ -282,10 +282,13 @@ const int kThirdAny = 2;
 // in the shape's frame (x along the side, y towards the inside, px), id = its pattern number, pp = the side's
 // period in px at that depth. Returns how many there are (at most kNearbyShapes); loop with
 // `for (int i = 0; i < n; ++i)`.
+// `join` gets the entries of the side across the nearest join, the second side's and a third side's across
+// the nearer corner, as [join.x, join.y).
 const int kNearbyShapes = 9;
 int nearbyShapes(FxEdge e, float depth, float phase, int third, out vec2 q[kNearbyShapes],
-                 out float id[kNearbyShapes], out float pp[kNearbyShapes]) {
+                 out float id[kNearbyShapes], out float pp[kNearbyShapes], out ivec2 join) {
     int n = 0;
+    join = ivec2(0);
     bool use3 = e.has3 && (third == kThirdAny || (third == kThirdNear && e.near3));
     bool use2 = e.has2 && !(use3 && e.swap2);
     // Only the sides the pixel has are passes of the loop: a software rasteriser runs every pass of a loop
@@ -311,8 +314,48 @@ int nearbyShapes(FxEdge e, float depth, float phase, int third, out vec2 q[kNear
             pp[n] = period;
             ++n;
         }
+        if (k == 0) {
+            join = ivec2(n);
+        } else if (s2 == 1 || e.near3) {
+            join.y = n;
+        }
     }
     return n;
+}
+
+// nearbyShapes without the join's entries.
+int nearbyShapes(FxEdge e, float depth, float phase, int third, out vec2 q[kNearbyShapes],
+                 out float id[kNearbyShapes], out float pp[kNearbyShapes]) {
+    ivec2 join;
+    return nearbyShapes(e, depth, phase, third, q, id, pp, join);
+}
+
+// A convex join whose tan(turn / 2) is above this is acute: its angle inside the slice is below 45 degrees
+// (a star's point, the tip of a sliver), and the slice next to it is narrow.
+const float kAcuteTan = 2.4142136;
+
+// Whether the shapes of the sides near the pixel light it once, as the brightest side's alone, not added
+// up. At a concave sharp join (an inner corner of a star, a notch) the rows of both sides meet in the mitre
+// and bend round the pixels inside the join, each of which sees the shapes of both rows near it where a
+// straight side has one row. In the narrow arm an acute join closes, the rows of its two sides run past each
+// other, nearer than their depth to the outline, where the shapes are cut off and only glow: the pixel sees
+// the glow of both where one straight side gives one. Each row alone lights such a pixel as a straight side
+// would. At other joins (a rectangle's corner) the rows turn away from the pixels inside, and their light
+// adds up.
+bool lightsOnce(FxEdge e) {
+    return e.atCorner && e.has2 && (!e.cvx || abs(e.tm) > kAcuteTan);
+}
+
+// Takes the glow drawn since g0 (one side's shapes) into `brightest`, the brightest side's so far, and
+// starts the next side's from g0 again.
+void nextSide(vec3 g0, inout vec3 brightest) {
+    brightest = max(brightest, gG - g0);
+    gG = g0;
+}
+
+// Ends lightsOnce's drawing: the brightest side's glow on top of g0.
+void brightestSide(vec3 g0, vec3 brightest) {
+    gG = g0 + max(brightest, gG - g0);
 }
 
 // Distance to a curve y = base + f(x) from its vertical offset dy and slope f'; a bound that never falls

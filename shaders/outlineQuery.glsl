@@ -124,8 +124,8 @@ struct FxEdge {
     vec4 vs;     // owning side's visual side: px from its start, its length (0 on a rounded corner's arcs),
                  // mitre trims at its start and end corners
     float at;    // px along the owning visual side from its start corner
-    float jd;    // px along the owning primitive to its nearer end, where a second side may meet it (to the
-                 // visual corner whose section across is the second side); 0 on arcs
+    float jd;    // px along the owning primitive to the end where the second side meets it (to the visual
+                 // corner whose section across is the second side); 0 on arcs
     float cmax;  // largest corner feature (chamfer, notch) that fits the nearest corner, px
 };
 
@@ -799,12 +799,14 @@ void fxSetThird(inout FxEdge e, FxPrim m, int me, vec2 p, int second) {
 void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
     FxSide own = fxStraightSide(m, p);
     float tt = dot(p - m.a, m.b - m.a) / m.len;
-    e.jd = max(min(tt, m.len - tt), 0.0);
     // The join whose neighbour is nearer: where two sections share the pixel, each then takes the other as
     // its second side, so whatever both draw is the same on both sides of the boundary.
     float dNext = ring.x;
     float dPrev = ring.y;
     bool atEnd = dNext != dPrev ? dNext < dPrev : tt > 0.5 * m.len;
+    // To the join whose neighbour is the second side: in a narrow slice (a sliver) the nearer neighbour is
+    // the slice's other long side, met at the far tip, not the short side at the nearer end.
+    e.jd = max(atEnd ? m.len - tt : tt, 0.0);
     bool beyond = atEnd ? tt > m.len : tt < 0.0;
     vec2 V = atEnd ? m.b : m.a;
     float dl = own.d;

@@ -36,12 +36,22 @@ void styleMarquee(FxEdge e, Look k) {
         vec2 q[kNearbyShapes];
         float cid[kNearbyShapes];
         float pp[kNearbyShapes];
-        int n = nearbyShapes(e, D, phr, kThirdAny, q, cid, pp);
+        ivec2 join;
+        int n = nearbyShapes(e, D, phr, kThirdAny, q, cid, pp, join);
+        bool once = lightsOnce(e);
+        vec3 g0 = gG;
+        vec3 brightest = vec3(0.0);
         for (int i = 0; i < n; ++i) {
+            if (once && (i == join.x || i == join.y)) {
+                nextSide(g0, brightest); // the join's other side, then a third side
+            }
             float id = ringNumber(cid[i], e.N);
             float lit = mod(id * uDir + stepNo + fr, 3.0) < 1.0 ? 1.0 : 0.3;
             vec3 col = (mod(id + fr, 2.0) < 0.5 ? k.c0 : k.c1) * lit;
             neon(max(length(q[i]), depthGap(e, D, D)), radius, col, 0.6 * lit);
+        }
+        if (once) {
+            brightestSide(g0, brightest);
         }
     }
 }
@@ -56,12 +66,22 @@ void styleLedSegments(FxEdge e, Look k) {
     float tq = floor(4.0 * k.time);
     bool nearCorner = e.has2 && e.jd <= Db + bw + 3.0 * SIG + 4.0 * k.unit;
     int sides = nearCorner ? 2 : 1; // a loop, not an if: see nearbyShapes
+    bool once = nearCorner && lightsOnce(e);
+    vec3 g0 = gG;
+    vec3 brightest = vec3(0.0);
     for (int s2 = 0; s2 < sides; ++s2) {
+        if (once && s2 == 1) {
+            nextSide(g0, brightest);
+        }
         vec4 kp;
         vec3 kc;
         vec2 rng;
         float d;
         sideOf(e, s2, kp, kc, rng, d);
+        // At a join sharper than kAcuteTan (a star's narrow point) the mitre of the line at the bars' depth
+        // lies far back along the side, past where the slice is twice that depth wide, and the side's periods
+        // would crowd on what is left of the line: the bars measure it as if the join were no sharper.
+        kc.xy = min(kc.xy, vec2(kAcuteTan));
         // The owning side's position stops at its ends, like a stroked path; the second side carries on.
         float kk = 2.0 * (s2 == 0 ? fxKof(kp, kc, Db) : fxKraw(kp, kc, Db)) + k.phase;
         float pp = 0.5 * fxPeriodPx(kp, kc, Db);
@@ -79,6 +99,9 @@ void styleLedSegments(FxEdge e, Look k) {
             vec3 col = h11(7.1 * id + 2.0) > 0.84 ? k.c2 : mix(k.c0, k.c1, 0.7 * h11(3.3 * id));
             shape(sd, col * lv, 0.6 * lv);
         }
+    }
+    if (once) {
+        brightestSide(g0, brightest);
     }
 }
 

@@ -299,21 +299,8 @@ struct KnownFault {
     const char* fault;
 };
 
-// LED Segments draws its bars in a loop of its own, by the depth of each side's line: in the narrow end of a
-// sliver a few pixels of them stay brighter than along a straight side.
-constexpr const char* kBarsInNarrowEnds =
-    "LED bars in a slice narrower than their lane are a little too bright";
-
-// Where two sides meet at a sharp angle (the inner corners of a star, a sharp wobble of a blob) both sides
-// draw their shapes near the corner, each in its own frame; where those overlap their light adds up.
-constexpr const char* kShapesAtSharpJoins =
-    "shapes of both sides of a sharp join overlap near the join and add their light";
-
-const KnownFault kKnownFaults[] = {
-    {"Star", 14, kShapesAtSharpJoins},
-    {"Star", 18, kShapesAtSharpJoins},
-    {"Sliver", 18, kBarsInNarrowEnds},
-};
+// None is known now; a fault found and not fixed yet goes here, as {fixture, style, why}.
+const std::vector<KnownFault> kKnownFaults = {};
 
 const char* knownFault(const std::string& fixture, int style) {
     for (const KnownFault& k : kKnownFaults) {
