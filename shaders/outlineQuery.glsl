@@ -70,7 +70,8 @@ flat in vec4 vRing[4];             // the end points and arc data of its ring ne
 flat in float vOtherGap;           // the gap code of its nearest neighbour that is not a ring neighbour
 flat in float vOtherFirst;         // its entry in the neighbour list: the entries before it are ring neighbours
 flat in vec4 vRing2[4];            // the same as vRing for next's next and prev's prev
-flat in vec2 vOther2;              // vOtherGap and vOtherFirst for the nearest neighbour other than those four
+flat in vec4 vOther2;              // vOtherGap and vOtherFirst for the nearest neighbour other than those four;
+                                   // the indices of next's next and prev's prev
 
 #ifdef FX_COUNT_FRAGMENTS
 // Fragment counters of the overdraw benchmark, never in the plugin's programs (the program that defines
@@ -382,19 +383,6 @@ bool fxBeats(vec2 p, int me, float dme, int j, float d2, vec4 o, vec4 oc) {
     return d2 < dme || (d2 == dme && fxLoses(p, me, j, o, oc));
 }
 
-// Entry n of the candidates fxOwns compares: of a crowded unit's cell list from `first`, else of the
-// primitive's neighbour list (from `first`, its entries read from entry `start` on), -1 from the first
-// neighbour further than farGap.
-int fxListEntry(bool crowded, int first, int start, int n, float farGap) {
-    if (crowded) {
-        int li = first + n;
-        return int(texelFetch(uListTex, ivec2(li & 2047, li >> 11), 0).x + 0.5);
-    }
-    int entry = int(fxET(first + (n >> 2))[n & 3] + 0.5);
-    int j = entry / kNeighbourGapSteps;
-    return float(entry - j * kNeighbourGapSteps) > farGap ? -1 : j;
-}
-
 // True when primitive me owns the pixel p (dme = its squared distance): no primitive that may be nearer is
 // nearer. ring gets the squared distances to me's ring neighbours next (x) and prev (y), which the depth's
 // side finding compares.
@@ -409,18 +397,9 @@ bool fxOwns(vec2 p, int me, float dme, int next, int prev, out vec2 ring) {
     precise float dNext = fxD2(p, vRing[0], vRing[1]);
     precise float dPrev = fxD2(p, vRing[2], vRing[3]);
     ring = vec2(dNext, dPrev);
-    if (dNext < dme || dPrev < dme) {
+    if (fxBeats(p, me, dme, next, dNext, vRing[0], vRing[1]) ||
+        fxBeats(p, me, dme, prev, dPrev, vRing[2], vRing[3])) {
         return false;
-    }
-    // A ring neighbour is as near only beyond the vertex they share: the tie order is worked out there alone
-    // (a loop that no fragment enters costs nothing, an if costs both sides).
-    bool tieNext = dNext == dme;
-    bool tiePrev = dPrev == dme;
-    for (int t = 0; t < (tieNext || tiePrev ? 1 : 0); ++t) {
-        if ((tieNext && fxLoses(p, me, next, vRing[0], vRing[1])) ||
-            (tiePrev && fxLoses(p, me, prev, vRing[2], vRing[3]))) {
-            return false;
-        }
     }
     float farGap = 2.0 * float(kNeighbourGapPerPx) * sqrt(dme) * 1.0001 + 0.01;
     float otherGap = vOtherGap;
@@ -431,18 +410,11 @@ bool fxOwns(vec2 p, int me, float dme, int next, int prev, out vec2 ring) {
         // fetch, they drop out of the list walk.
         precise float dNext2 = fxD2(p, vRing2[0], vRing2[1]);
         precise float dPrev2 = fxD2(p, vRing2[2], vRing2[3]);
-        if (dNext2 < dme || dPrev2 < dme) {
+        int next2 = int(vOther2.z + 0.5);
+        int prev2 = int(vOther2.w + 0.5);
+        if (fxBeats(p, me, dme, next2, dNext2, vRing2[0], vRing2[1]) ||
+            fxBeats(p, me, dme, prev2, dPrev2, vRing2[2], vRing2[3])) {
             return false;
-        }
-        bool tieNext2 = dNext2 == dme;
-        bool tiePrev2 = dPrev2 == dme;
-        for (int t = 0; t < (tieNext2 || tiePrev2 ? 1 : 0); ++t) {
-            int next2 = int(fxET(kEdgeTexels * next + kEdgeLinks).y + 0.5);
-            int prev2 = int(fxET(kEdgeTexels * prev + kEdgeLinks).x + 0.5);
-            if ((tieNext2 && fxLoses(p, me, next2, vRing2[0], vRing2[1])) ||
-                (tiePrev2 && fxLoses(p, me, prev2, vRing2[2], vRing2[3]))) {
-                return false;
-            }
         }
         otherGap = vOther2.x;
         otherFirst = vOther2.y;
@@ -467,15 +439,21 @@ bool fxOwns(vec2 p, int me, float dme, int next, int prev, out vec2 ring) {
     }
     // A cell's list names this primitive where it may own a pixel of the cell.
     bool mine = !crowded;
-    // A tie in squared distance is rare away from the ring neighbours: the entries are measured again, with
-    // the tie order, only where some are tied (a loop that no fragment enters costs nothing).
-    bool tied = false;
-    int end = cnt;
+    vec4 pack = vec4(0.0);
     for (int n = start; n < cnt; ++n) {
-        int j = fxListEntry(crowded, first, start, n, farGap);
-        if (j < 0) {
-            end = n;
-            break;
+        int j;
+        if (crowded) {
+            int li = first + n;
+            j = int(texelFetch(uListTex, ivec2(li & 2047, li >> 11), 0).x + 0.5);
+        } else {
+            if ((n & 3) == 0 || n == start) {
+                pack = fxET(first + (n >> 2));
+            }
+            int entry = int(pack[n & 3] + 0.5);
+            j = entry / kNeighbourGapSteps;
+            if (float(entry - j * kNeighbourGapSteps) > farGap) {
+                break;
+            }
         }
         if (j == me) {
             mine = true;
@@ -487,20 +465,7 @@ bool fxOwns(vec2 p, int me, float dme, int next, int prev, out vec2 ring) {
         vec4 o = fxET(kEdgeTexels * j + kEdgeEnds);
         vec4 oc = fxET(kEdgeTexels * j + kEdgeArc);
         precise float d2 = fxD2(p, o, oc);
-        if (d2 < dme) {
-            return false;
-        }
-        tied = tied || d2 == dme;
-    }
-    for (int n = start; n < (tied ? end : start); ++n) {
-        int j = fxListEntry(crowded, first, start, n, farGap);
-        if (j == me || j == next || j == prev) {
-            continue;
-        }
-        vec4 o = fxET(kEdgeTexels * j + kEdgeEnds);
-        vec4 oc = fxET(kEdgeTexels * j + kEdgeArc);
-        precise float d2 = fxD2(p, o, oc);
-        if (d2 == dme && fxLoses(p, me, j, o, oc)) {
+        if (fxBeats(p, me, dme, j, d2, o, oc)) {
             return false;
         }
     }

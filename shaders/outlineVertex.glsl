@@ -23,7 +23,8 @@ flat out vec4 vRing[4];  // the end points and arc data of its ring neighbours n
 flat out float vOtherGap; // the gap code of its nearest neighbour other than those two (1e9 when none)
 flat out float vOtherFirst; // that neighbour's entry in the neighbour list (the count when none)
 flat out vec4 vRing2[4];  // the same as vRing for the ring neighbours one further on: next's next, prev's prev
-flat out vec2 vOther2;    // vOtherGap and vOtherFirst for the nearest neighbour other than those four
+flat out vec4 vOther2;    // vOtherGap and vOtherFirst for the nearest neighbour other than those four; the
+                          // indices of next's next and prev's prev
 
 vec4 edgeTexel(int i) { return texelFetch(uEdgeTex, ivec2(i % kEdgeTexWidth, i / kEdgeTexWidth), 0); }
 
@@ -90,7 +91,7 @@ void main() {
     vRing2[1] = edgeTexel(kEdgeTexels * next2 + kEdgeArc);
     vRing2[2] = edgeTexel(kEdgeTexels * prev2 + kEdgeEnds);
     vRing2[3] = edgeTexel(kEdgeTexels * prev2 + kEdgeArc);
-    vOther2 = vec2(1e9, float(count));
+    vOther2 = vec4(1e9, float(count), float(next2), float(prev2));
     vec4 pack = vec4(0.0);
     for (int n = 0; n < count; ++n) {
         if ((n & 3) == 0) {
@@ -103,7 +104,7 @@ void main() {
             vOtherFirst = float(n);
         }
         if (j != next && j != prev && j != next2 && j != prev2) {
-            vOther2 = vec2(float(entry - j * kNeighbourGapSteps), float(n));
+            vOther2.xy = vec2(float(entry - j * kNeighbourGapSteps), float(n));
             break;
         }
     }
