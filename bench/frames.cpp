@@ -364,9 +364,9 @@ BENCHMARK(BM_FramePassParts)
 // style's own program for the tables' features (one draw, "draws" 1) and, rounded, with its programs for one
 // kind of primitive each (a unit's straight sections, then its arcs: what the plugin draws). "perSharp" is a
 // rounded frame's CPU time over the sharp frame of the same style measured earlier in the run. Probes that
-// draw wrong pictures, for where the time goes: every quad with the straight sections' program, and with the
-// arcs' program.
-enum KindDraw { kSharpOne, kRoundedOne, kRoundedSplit, kRoundedAllStraight, kRoundedAllArcs, kRoundedAllNoArcs };
+// draw wrong pictures, for where the time goes: every quad with the straight sections' program, with the
+// arcs' program, and with the program built for tables without arcs (what the arcs' branches cost at all).
+enum KindDraw { kSharpOne, kRoundedOne, kRoundedSplit, kRoundedAllStraight, kRoundedAllArcs, kRoundedNoArcs };
 
 void BM_FrameKinds(benchmark::State& state) {
     Rig& r = rig(); // its context is current
@@ -397,7 +397,8 @@ void BM_FrameKinds(benchmark::State& state) {
     fx::GlProgram one;
     fx::GlProgram straight;
     fx::GlProgram arcs;
-    bool built = fx::buildFrameProgram(one, &log, style, draw == kRoundedAllNoArcs ? features & ~fx::kQueryArcs : features);
+    const unsigned oneFeatures = draw == kRoundedNoArcs ? features & ~unsigned(fx::kQueryArcs) : features;
+    bool built = fx::buildFrameProgram(one, &log, style, oneFeatures);
     built = built && fx::buildFrameProgram(straight, &log, style, features, fx::kStraightsOnly);
     built = built && fx::buildFrameProgram(arcs, &log, style, features, fx::kArcsOnly);
     fx::FrameDrawPrograms programs;
@@ -448,7 +449,8 @@ void BM_FrameKinds(benchmark::State& state) {
 
 BENCHMARK(BM_FrameKinds)
     ->ArgNames({"draw", "style"})
-    ->ArgsProduct({{kSharpOne, kRoundedOne, kRoundedSplit, kRoundedAllStraight, kRoundedAllArcs, kRoundedAllNoArcs}, {0, 14, 23}})
+    ->ArgsProduct({{kSharpOne, kRoundedOne, kRoundedSplit, kRoundedAllStraight, kRoundedAllArcs, kRoundedNoArcs},
+                   {0, 14, 23}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -33,10 +33,11 @@ bool validStyle(int style) {
 
 } // namespace
 
-bool buildFrameProgram(GlProgram& program, std::string* log, int style, unsigned features, PrimitiveKinds kinds) {
-    return program.link(
-        shaders::program::frameVertex,
-        fragmentSource(shaders::program::frameFragmentBody, frameDefines(style, features, kinds)).c_str(), log);
+bool buildFrameProgram(GlProgram& program, std::string* log, int style, unsigned features,
+                       PrimitiveKinds kinds) {
+    const std::string fragment =
+        fragmentSource(shaders::program::frameFragmentBody, frameDefines(style, features, kinds));
+    return program.link(shaders::program::frameVertex, fragment.c_str(), log);
 }
 
 bool FramePrograms::build(std::string* log) {
@@ -104,7 +105,8 @@ FrameDrawPrograms FramePrograms::forFrame(int style, unsigned features, bool wai
     features &= kQueryAll;
     const size_t kinds = size_t(style) * kOwnPerStyle + features;
     const bool split = validStyle(style) && general_.built() && (features & kQueryArcs) != 0 &&
-                       !failed_[kinds + kStraightsOnly * kFeatureSets] && !failed_[kinds + kArcsOnly * kFeatureSets];
+                       !failed_[kinds + kStraightsOnly * kFeatureSets] &&
+                       !failed_[kinds + kArcsOnly * kFeatureSets];
     if (!split) {
         programs.whole = &forStyle(style, features, wait);
         return programs;

@@ -94,6 +94,7 @@ void drawFramePass(GlProgram& program, OutlineGeometryGl& geometry, const FrameU
 
 // The same with the programs forFrame chose: with programs for one kind each, every unit's straight
 // sections, then its arcs (OutlineGeometryGl::drawPrimitivesByKind). The same picture as one program.
-void drawFramePass(const FrameDrawPrograms& programs, OutlineGeometryGl& geometry, const FrameUniforms& uniforms);
+void drawFramePass(const FrameDrawPrograms& programs, OutlineGeometryGl& geometry,
+                   const FrameUniforms& uniforms);
 
 } // namespace fx

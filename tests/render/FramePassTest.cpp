@@ -384,8 +384,8 @@ TEST_F(FramePasses, ProgramsForEachKindDrawTheSamePictureAsOne) {
         std::vector<Slice> slices{rectSlice(12, 12, 120, 148, h), rectSlice(70, 60, 100, 90, h),
                                   rectSlice(104, 30, 150, 70, h)};
         if (scene.blob) {
-            slices.push_back(test::sliceFromPoints(test::circlePoints(190.0f, 100.0f, 50.0f, 60, 1.5f), h, "blob",
-                                                   true));
+            slices.push_back(
+                test::sliceFromPoints(test::circlePoints(190.0f, 100.0f, 50.0f, 60, 1.5f), h, "blob", true));
         }
         refresh(std::move(slices), w, h, 10.0f);
         ASSERT_EQ(geo.tables().queryFeatures(), scene.features) << scene.name;
