@@ -360,6 +360,100 @@ BENCHMARK(BM_FramePassParts)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The frame pass alone on the real show at 1920 x 1080, sharp and with "Corner Radius" 12, drawn with the
+// style's own program for the tables' features (one draw, "draws" 1) and, rounded, with its programs for one
+// kind of primitive each (a unit's straight sections, then its arcs: what the plugin draws). "perSharp" is a
+// rounded frame's CPU time over the sharp frame of the same style measured earlier in the run. Probes that
+// draw wrong pictures, for where the time goes: every quad with the straight sections' program, with the
+// arcs' program, and with the program built for tables without arcs (what the arcs' branches cost at all).
+enum KindDraw { kSharpOne, kRoundedOne, kRoundedSplit, kRoundedAllStraight, kRoundedAllArcs, kRoundedNoArcs };
+
+void BM_FrameKinds(benchmark::State& state) {
+    Rig& r = rig(); // its context is current
+    if (!r.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    if (!std::ifstream(kShow).good()) {
+        state.SkipWithError("the real presets are not beside the checkout");
+        return;
+    }
+    static std::map<int64_t, double> sharpMs; // by style
+    const KindDraw draw = KindDraw(state.range(0));
+    const int style = int(state.range(1));
+    fx::GeometryFeed feed;
+    fx::OutlineGeometryGl geo;
+    fx::GlRenderTarget target;
+    fx::GeometryRequest req = gridRequest(kWidth, kHeight, 4, 4, style); // shaped for the style
+    req.source = 0;
+    req.cornerRadius = draw == kSharpOne ? 0.0f : 12.0f;
+    std::string log;
+    if (!geo.initGl() || !target.ensure(kWidth, kHeight, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE)) {
+        state.SkipWithError("no target");
+        return;
+    }
+    fx::refreshGeometry(feed, geo, req, showSlices());
+    const unsigned features = geo.tables().queryFeatures();
+    fx::GlProgram one;
+    fx::GlProgram straight;
+    fx::GlProgram arcs;
+    const unsigned oneFeatures = draw == kRoundedNoArcs ? features & ~unsigned(fx::kQueryArcs) : features;
+    bool built = fx::buildFrameProgram(one, &log, style, oneFeatures);
+    built = built && fx::buildFrameProgram(straight, &log, style, features, fx::kStraightsOnly);
+    built = built && fx::buildFrameProgram(arcs, &log, style, features, fx::kArcsOnly);
+    fx::FrameDrawPrograms programs;
+    programs.whole = draw == kRoundedSplit ? nullptr
+                     : draw == kRoundedAllStraight ? &straight
+                     : draw == kRoundedAllArcs   ? &arcs
+                                                 : &one;
+    programs.straight = &straight;
+    programs.arcs = &arcs;
+    if (!built) {
+        state.SkipWithError(log.c_str());
+    } else {
+        const fx::FrameUniforms u = passUniforms(style, kWidth, kHeight);
+        const int32_t viewport[4] = {0, 0, kWidth, kHeight};
+        auto pass = [&] {
+            fx::bindOutput(target.framebuffer(), viewport);
+            fx::clearTransparent();
+            fx::enablePremultipliedBlending();
+            fx::drawFramePass(programs, geo, u);
+            fx::disableBlending();
+            glFinish();
+        };
+        for (int warm = 0; warm < 2; ++warm) { // the driver compiles the shaders on their first draw
+            pass();
+        }
+        const double cpuStart = processCpuSeconds();
+        for (auto _ : state) {
+            pass();
+        }
+        const double cpuMs =
+            1e3 * (processCpuSeconds() - cpuStart) / double(std::max<int64_t>(state.iterations(), 1));
+        state.counters["cpuMs"] = cpuMs;
+        state.counters["draws"] = draw == kRoundedSplit ? double(geo.kindDraws()) : 1.0;
+        state.counters["primitives"] = double(geo.tables().units().primitives.size());
+        if (draw == kSharpOne) {
+            sharpMs[style] = cpuMs;
+        } else if (sharpMs.count(style) != 0) {
+            state.counters["perSharp"] = cpuMs / sharpMs[style];
+        }
+    }
+    geo.releaseGl();
+    one.release();
+    straight.release();
+    arcs.release();
+    target.release();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+BENCHMARK(BM_FrameKinds)
+    ->ArgNames({"draw", "style"})
+    ->ArgsProduct({{kSharpOne, kRoundedOne, kRoundedSplit, kRoundedAllStraight, kRoundedAllArcs, kRoundedNoArcs},
+                   {0, 14, 23}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Overdraw of the frame pass: a style's own program built with its fragment counters on (FX_COUNT_FRAGMENTS
 // in shaders/outlineQuery.glsl) counts the fragments that run the ownership query ("shaded") and those that
 // own their pixel ("owned"); the target read back counts the pixels the frame lights ("lit", alpha above 0).

@@ -40,6 +40,14 @@ enum QueryFeature : unsigned {
 };
 constexpr unsigned kQueryAll = kQueryArcs | kQueryCrowded;
 
+// The kinds of primitive a frame program draws the quads of: each is a straight section or a corner arc,
+// and a program for one kind leaves the other kind's own query out.
+enum PrimitiveKinds : int {
+    kBothKinds = 0,
+    kStraightsOnly = 1,
+    kArcsOnly = 2,
+};
+
 // Box instance records (centre, axis, half size, box index, unit index) for the centre marks.
 std::vector<float> boxInstances(const std::vector<OutlineBox>& boxes, const std::vector<int32_t>& boxUnit);
 

@@ -19,7 +19,17 @@ class OutlineGeometryGl;
 // one (-1), "uStyle" picks the style. `features` (QueryFeature bits) are what the tables drawn with it may
 // hold; the branches of the others are left out, which makes every fragment cheaper again. False, with the
 // driver's messages in `log`, when it does not link.
-bool buildFrameProgram(GlProgram& program, std::string* log, int style = -1, unsigned features = kQueryAll);
+bool buildFrameProgram(GlProgram& program, std::string* log, int style = -1, unsigned features = kQueryAll,
+                       PrimitiveKinds kinds = kBothKinds);
+
+// The programs a frame draws its primitives with: `whole` draws every quad; or, where the tables hold
+// corner arcs and programs for one kind each are built, `straight` draws the straight sections' quads and
+// `arcs` the arcs' (whole is then null). A fragment of a program for one kind runs that kind's query only.
+struct FrameDrawPrograms {
+    GlProgram* whole = nullptr;
+    GlProgram* straight = nullptr;
+    GlProgram* arcs = nullptr;
+};
 
 // The frame programs of one context: the program of every style, built at start, and each style's own
 // program, built when the style is drawn. GL objects live from build to release (render thread, context
@@ -43,6 +53,13 @@ public:
     // and waited for. A program that fails to build is not tried again.
     GlProgram& forStyle(int style, unsigned features, bool wait);
 
+    // The programs to draw `style` with in this frame over tables that hold `features`: where they hold
+    // corner arcs, the style's own programs for straight sections and for arcs once both are built, else
+    // what forStyle gives. The programs for one kind are started as forStyle starts the style's own (without
+    // `wait` and without a background build, one of them in a frame); the style's own for both kinds is not
+    // built for such tables meanwhile.
+    FrameDrawPrograms forFrame(int style, unsigned features, bool wait);
+
     GlProgram& everyStyle() { return general_; }
     // True when a program of the style's own, for any features, is built.
     bool ownBuilt(int style) const;
@@ -51,11 +68,21 @@ public:
 
 private:
     static constexpr int kFeatureSets = int(kQueryAll) + 1;
+    static constexpr int kKindSets = 3; // PrimitiveKinds
+    static constexpr int kOwnPerStyle = kFeatureSets * kKindSets;
+
+    // The style's own program for `features` and `kinds`: built, or its build begun (start) or finished; null
+    // while it is not built.
+    GlProgram* own(int style, unsigned features, PrimitiveKinds kinds, bool start, bool wait);
+    // Counts the frames in a row that ask for the same style and features; true when the style's own
+    // programs for them are to be started in this frame.
+    bool startNow(int style, unsigned features, bool wait);
 
     GlProgram general_;
-    // The style's own programs, kFeatureSets per style: feature set f of style s at s * kFeatureSets + f.
-    std::array<GlProgram, kStyleCount * kFeatureSets> own_;
-    std::array<bool, kStyleCount * kFeatureSets> failed_{};
+    // The style's own programs, kOwnPerStyle per style: feature set f for kinds k of style s at
+    // s * kOwnPerStyle + k * kFeatureSets + f.
+    std::array<GlProgram, kStyleCount * kOwnPerStyle> own_;
+    std::array<bool, kStyleCount * kOwnPerStyle> failed_{};
     bool background_ = false; // the driver compiles in the background
     int asked_ = -1;          // the program of the frames in a row so far
     int askedFrames_ = 0;
@@ -64,5 +91,10 @@ private:
 // Draws the frames into the bound target with the blending already set: uses the program, sets its uniforms
 // in order, then the geometry's instanced draw (edge texture on unit 0, unit table on unit 1).
 void drawFramePass(GlProgram& program, OutlineGeometryGl& geometry, const FrameUniforms& uniforms);
+
+// The same with the programs forFrame chose: with programs for one kind each, every unit's straight
+// sections, then its arcs (OutlineGeometryGl::drawPrimitivesByKind). The same picture as one program.
+void drawFramePass(const FrameDrawPrograms& programs, OutlineGeometryGl& geometry,
+                   const FrameUniforms& uniforms);
 
 } // namespace fx

@@ -29,14 +29,14 @@ void FrameRenderer::draw(const FramePlan& plan, const FrameContext& frame, bool 
     if (!plan.frameShown) {
         return;
     }
-    GlProgram& program =
-        framePrograms_.forStyle(plan.styleIndex, geometry_.tables().queryFeatures(), waitForPrograms);
-    const bool ownProgram = &program != &framePrograms_.everyStyle();
+    const FrameDrawPrograms programs =
+        framePrograms_.forFrame(plan.styleIndex, geometry_.tables().queryFeatures(), waitForPrograms);
+    const bool ownProgram = programs.whole != &framePrograms_.everyStyle();
     const LayerScale layer = beginFrameLayer(frame, ownProgram ? plan.ownFillCost : plan.fillCost);
     enablePremultipliedBlending();
     FrameUniforms frameUniforms = plan.frame;
     frameUniforms.aa = layer.aa;
-    drawFramePass(program, geometry_, frameUniforms);
+    drawFramePass(programs, geometry_, frameUniforms);
     if (plan.markKind > 0 && !geometry_.tables().layout().boxes.empty()) {
         MarkUniforms marks = plan.marks;
         marks.aa = layer.aa;

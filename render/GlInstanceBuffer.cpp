@@ -2,6 +2,7 @@
 #include "render/GlInstanceBuffer.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 namespace fx {
@@ -22,20 +23,18 @@ bool GlInstanceBuffer::create(std::initializer_list<int32_t> attributeSizes, GLu
         release();
         return false;
     }
+    assert(attributeSizes.size() <= std::size_t(kMaxAttributes));
     floatsPerInstance_ = floats;
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    GLuint location = 0;
-    intptr_t offset = 0;
+    attributes_ = 0;
     for (int32_t size : attributeSizes) {
-        glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, floats * 4,
-                              reinterpret_cast<const void*>(offset));
-        glVertexAttribDivisor(location, divisor);
-        offset += static_cast<intptr_t>(size) * 4;
-        ++location;
+        sizes_[size_t(attributes_++)] = size;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(vertexArray_);
+    for (GLuint location = 0; location < GLuint(attributes_); ++location) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribDivisor(location, divisor);
+    }
+    pointAt(0);
     glBindVertexArray(0);
     count_ = 0;
     capacity_ = 0;
@@ -61,6 +60,17 @@ void GlInstanceBuffer::upload(const float* data, int32_t count) {
     count_ = count;
 }
 
+void GlInstanceBuffer::pointAt(int32_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+    intptr_t offset = static_cast<intptr_t>(first) * floatsPerInstance_ * 4;
+    for (GLuint location = 0; location < GLuint(attributes_); ++location) {
+        glVertexAttribPointer(location, sizes_[location], GL_FLOAT, GL_FALSE, floatsPerInstance_ * 4,
+                              reinterpret_cast<const void*>(offset));
+        offset += static_cast<intptr_t>(sizes_[location]) * 4;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 void GlInstanceBuffer::release() {
     if (buffer_ != 0) {
         glDeleteBuffers(1, &buffer_);
@@ -70,6 +80,7 @@ void GlInstanceBuffer::release() {
         glDeleteVertexArrays(1, &vertexArray_);
         vertexArray_ = 0;
     }
+    attributes_ = 0;
     floatsPerInstance_ = 0;
     count_ = 0;
     capacity_ = 0;

@@ -3,6 +3,7 @@
 
 #include <glad/gl.h>
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 
@@ -25,6 +26,10 @@ public:
     // upload rewrites the start of the existing storage. Nothing happens without a buffer.
     void upload(const float* data, int32_t count);
 
+    // Points the attributes of the vertex array (bound) at instance `first` onwards, so that a draw's
+    // instance 0 is that one.
+    void pointAt(int32_t first);
+
     // Deletes buffer and vertex array; count and capacity back to 0.
     void release();
 
@@ -35,8 +40,12 @@ public:
     int64_t capacityBytes() const { return capacity_; }
 
 private:
+    static constexpr int kMaxAttributes = 8;
+
     GLuint vertexArray_ = 0;
     GLuint buffer_ = 0;
+    std::array<int32_t, kMaxAttributes> sizes_{}; // floats of each attribute
+    int32_t attributes_ = 0;
     int32_t floatsPerInstance_ = 0;
     int32_t count_ = 0;
     int64_t capacity_ = 0;

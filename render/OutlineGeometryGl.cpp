@@ -65,13 +65,24 @@ struct OutlineGeometryGl::View {
     GlTexture gridTex;
     GlTexture cellTex;
     GlTexture listTex;
+    // Where the tables hold corner arcs, the kind buffer holds the instance records of each unit's straight
+    // sections, then its arcs, the units in order: runs of one kind, each drawn with its kind's program.
+    GlInstanceBuffer kindBuffer;
+    struct KindRun {
+        int32_t first = 0;
+        int32_t count = 0;
+        bool arcs = false;
+    };
+    std::vector<KindRun> runs;
+    std::vector<float> ordered; // the instance records in that order, while they are uploaded
     bool unitTableDirty = true;
     bool lastHadGrids = false;     // the previous second stage gave some unit a cell grid
     bool gridUploadFailed = false; // a grid texture could not be made: uploaded again at the next show
 
     // The buffers, the edge texture and the unit texture; the grid textures come with the first upload.
     bool makeGl() {
-        const bool buffers = primitiveBuffer.create({4, 4, 4, 4}, 1) && boxBuffer.create({4, 4}, 1);
+        const bool buffers = primitiveBuffer.create({4, 4, 4, 4}, 1) && kindBuffer.create({4, 4, 4, 4}, 1) &&
+                             boxBuffer.create({4, 4}, 1);
         const bool edge = edgeTex.create(kEdgeTexWidth, kEdgeTexHeight, GL_RGBA32F, GL_NEAREST,
                                          GL_CLAMP_TO_EDGE, nullptr, GL_RGBA, GL_FLOAT);
         const bool unit = unitTex.create(kUnitTexWidth, kMaxUnits / kUnitTexWidth, GL_RGBA32F, GL_NEAREST,
@@ -82,6 +93,7 @@ struct OutlineGeometryGl::View {
     bool hasGl() const { return edgeTex.id() != 0; }
     void releaseGl() {
         primitiveBuffer.release();
+        kindBuffer.release();
         boxBuffer.release();
         for (GlTexture* t : {&edgeTex, &unitTex, &gridTex, &cellTex, &listTex}) {
             t->release();
@@ -91,12 +103,14 @@ struct OutlineGeometryGl::View {
     // The next show uploads every stage.
     void forgetUploads() {
         tables.reset();
+        runs.clear();
         unitTableDirty = true;
         lastHadGrids = false;
         gridUploadFailed = false;
     }
 
     void upload(unsigned ran);
+    void uploadPrimitives();
     void uploadEdgeTexture();
     bool uploadGridTextures();
     void uploadUnitTable(GLuint unit);
@@ -213,7 +227,7 @@ void OutlineGeometryGl::View::upload(unsigned ran) {
         boxBuffer.upload(tables->boxInstanceData().data(), int32_t(tables->layout().boxes.size()));
     }
     if (ran & kStageEdgeTables) {
-        primitiveBuffer.upload(tables->edges().instances.data(), int32_t(tables->units().primitives.size()));
+        uploadPrimitives();
     }
     if ((ran & kStageEdgeTables) || gridUploadFailed) {
         gridUploadFailed = !uploadGridTextures();
@@ -221,6 +235,45 @@ void OutlineGeometryGl::View::upload(unsigned ran) {
     if (ran & kStageEdgeTexture) {
         uploadEdgeTexture();
     }
+}
+
+void OutlineGeometryGl::View::uploadPrimitives() {
+    const std::vector<OutlinePrimitive>& primitives = tables->units().primitives;
+    const std::vector<float>& instances = tables->edges().instances;
+    primitiveBuffer.upload(instances.data(), int32_t(primitives.size()));
+    runs.clear();
+    if (!tables->units().anyArc) {
+        return;
+    }
+    const size_t count = std::min(primitives.size(), instances.size() / size_t(kInstanceFloats));
+    ordered.resize(count * size_t(kInstanceFloats));
+    size_t written = 0;
+    auto put = [&](size_t k, bool arcs) {
+        std::copy_n(instances.begin() + long(k * kInstanceFloats), kInstanceFloats,
+                    ordered.begin() + long(written * kInstanceFloats));
+        if (runs.empty() || runs.back().arcs != arcs) {
+            runs.push_back(KindRun{int32_t(written), 0, arcs});
+        }
+        ++runs.back().count;
+        ++written;
+    };
+    // A unit's primitives are consecutive.
+    for (size_t first = 0; first < count;) {
+        size_t end = first;
+        while (end < count && primitives[end].unit == primitives[first].unit) {
+            ++end;
+        }
+        for (int arcs = 0; arcs < 2; ++arcs) {
+            for (size_t k = first; k < end; ++k) {
+                if ((primitives[k].isArc != 0) == (arcs != 0)) {
+                    put(k, arcs != 0);
+                }
+            }
+        }
+        first = end;
+    }
+    kindBuffer.upload(ordered.data(), int32_t(count));
+    ordered.clear();
 }
 
 void OutlineGeometryGl::View::uploadEdgeTexture() {
@@ -300,27 +353,73 @@ void OutlineGeometryGl::setPlacement(GlProgram& program, bool fragment) const {
     glUniform2f(program.uniform("uFragScale"), sx, sy);
 }
 
+void OutlineGeometryGl::bindPrimitiveInputs(View& view, GlProgram& program, GLuint edgeUnit,
+                                            GLuint unitTableUnit) {
+    view.uploadUnitTable(unitTableUnit);
+    bindTexture(edgeUnit, view.edgeTex.id());
+    bindTexture(unitTableUnit, view.unitTex.id());
+    setSampler(program, "uEdgeTex", edgeUnit);
+    setSampler(program, "uUnitTex", unitTableUnit);
+    bindTexture(kGridUnit, view.gridTex.id());
+    bindTexture(kCellUnit, view.cellTex.id());
+    bindTexture(kListUnit, view.listTex.id());
+    setSampler(program, "uGridTex", kGridUnit);
+    setSampler(program, "uCellTex", kCellUnit);
+    setSampler(program, "uListTex", kListUnit);
+    setPlacement(program, true);
+}
+
 void OutlineGeometryGl::drawPrimitives(GlProgram& program, GLuint edgeUnit, GLuint unitTableUnit) {
     View* view = drawn_;
     if (!view || !view->tables || view->tables->units().primitives.empty() ||
         view->primitiveBuffer.count() <= 0) {
         return;
     }
-    view->uploadUnitTable(unitTableUnit);
-    bindTexture(edgeUnit, view->edgeTex.id());
-    bindTexture(unitTableUnit, view->unitTex.id());
-    setSampler(program, "uEdgeTex", edgeUnit);
-    setSampler(program, "uUnitTex", unitTableUnit);
-    bindTexture(kGridUnit, view->gridTex.id());
-    bindTexture(kCellUnit, view->cellTex.id());
-    bindTexture(kListUnit, view->listTex.id());
-    setSampler(program, "uGridTex", kGridUnit);
-    setSampler(program, "uCellTex", kCellUnit);
-    setSampler(program, "uListTex", kListUnit);
-    setPlacement(program, true);
+    bindPrimitiveInputs(*view, program, edgeUnit, unitTableUnit);
     glBindVertexArray(view->primitiveBuffer.vertexArray());
     glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, view->primitiveBuffer.count());
     glBindVertexArray(0);
+}
+
+void OutlineGeometryGl::drawPrimitivesByKind(GlProgram& straight, GlProgram& arcs, GLuint edgeUnit,
+                                             GLuint unitTableUnit) {
+    View* view = drawn_;
+    if (!view || !view->tables || view->tables->units().primitives.empty() ||
+        view->primitiveBuffer.count() <= 0) {
+        return;
+    }
+    glUseProgram(straight.id());
+    bindPrimitiveInputs(*view, straight, edgeUnit, unitTableUnit);
+    glUseProgram(arcs.id());
+    bindPrimitiveInputs(*view, arcs, edgeUnit, unitTableUnit);
+    GLuint inUse = arcs.id();
+    if (view->runs.empty()) {
+        // Tables without arcs: every quad is a straight section's.
+        glUseProgram(straight.id());
+        inUse = straight.id();
+        glBindVertexArray(view->primitiveBuffer.vertexArray());
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, view->primitiveBuffer.count());
+    } else {
+        glBindVertexArray(view->kindBuffer.vertexArray());
+        for (const View::KindRun& run : view->runs) {
+            const GLuint program = run.arcs ? arcs.id() : straight.id();
+            if (program != inUse) {
+                glUseProgram(program);
+                inUse = program;
+            }
+            view->kindBuffer.pointAt(run.first);
+            glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, run.count);
+        }
+        view->kindBuffer.pointAt(0);
+    }
+    glBindVertexArray(0);
+}
+
+int OutlineGeometryGl::kindDraws() const {
+    if (!drawn_ || !drawn_->tables || drawn_->tables->units().primitives.empty()) {
+        return 0;
+    }
+    return drawn_->runs.empty() ? 1 : int(drawn_->runs.size());
 }
 
 void OutlineGeometryGl::drawBoxes(GlProgram& program, float grow, GLuint unitTableUnit) {

@@ -53,6 +53,16 @@ public:
     // changed.
     void drawPrimitives(GlProgram& program, GLuint edgeUnit, GLuint unitTableUnit);
 
+    // The same quads with two programs, each set up as drawPrimitives sets up its one: the straight
+    // sections' quads with `straight`, the corner arcs' with `arcs`; unit by unit in the order of the units,
+    // each unit's straight sections before its arcs. Within a unit every pixel has one owner, so the order of
+    // a unit's quads does not change the picture; the units blend in the same order as in one draw. Tables
+    // without arcs draw every quad with `straight`. Leaves one of the two in use.
+    void drawPrimitivesByKind(GlProgram& straight, GlProgram& arcs, GLuint edgeUnit, GLuint unitTableUnit);
+
+    // Draws drawPrimitivesByKind makes for the tables drawn now (runs of one kind; 0 without tables).
+    int kindDraws() const;
+
     // One instanced quad per outline box, grown by `grow` px, with the program in use; sets "uView" as
     // drawPrimitives does.
     void drawBoxes(GlProgram& program, float grow, GLuint unitTableUnit);
@@ -93,6 +103,8 @@ private:
     const View* shown() const;
     // Places the drawn tables: "uView" and, for the primitives, "uFragOrg" and "uFragScale".
     void setPlacement(GlProgram& program, bool fragment) const;
+    // Binds the textures drawPrimitives reads and sets the program's samplers and placement (in use).
+    void bindPrimitiveInputs(View& view, GlProgram& program, GLuint edgeUnit, GLuint unitTableUnit);
 
     std::vector<std::unique_ptr<View>> views_;
     View* drawn_ = nullptr; // the entry whose tables this frame draws; null before the first show

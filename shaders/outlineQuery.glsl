@@ -34,6 +34,19 @@ const bool kCrowded = false;
 #else
 const bool kCrowded = true;
 #endif
+// A program that draws the quads of straight sections only (FX_ONLY_STRAIGHT) or of corner arcs only
+// (FX_ONLY_ARCS) leaves out the other kind's own query; its comparisons with the neighbours still measure
+// both kinds.
+#if defined(FX_ONLY_STRAIGHT)
+const bool kOwnArc = false;
+const bool kOwnStraight = true;
+#elif defined(FX_ONLY_ARCS)
+const bool kOwnArc = true;
+const bool kOwnStraight = false;
+#else
+const bool kOwnArc = kArcs;
+const bool kOwnStraight = true;
+#endif
 
 // A mitred corner reaches at most this many times the depth from its vertex (1 / cos(turn / 2)), like a
 // stroke's miter limit; kMitreLimitTan is tan(turn / 2) at that limit.
@@ -55,6 +68,10 @@ flat in vec4 vUnit;                // its unit's texel
 flat in vec4 vGrid[2];             // its unit's cell grid record
 flat in vec4 vRing[4];             // the end points and arc data of its ring neighbours next and prev
 flat in float vOtherGap;           // the gap code of its nearest neighbour that is not a ring neighbour
+flat in float vOtherFirst;         // its entry in the neighbour list: the entries before it are ring neighbours
+flat in vec4 vRing2[4];            // the same as vRing for next's next and prev's prev
+flat in vec4 vOther2;              // vOtherGap and vOtherFirst for the nearest neighbour other than those four;
+                                   // the indices of next's next and prev's prev
 
 #ifdef FX_COUNT_FRAGMENTS
 // Fragment counters of the overdraw benchmark, never in the plugin's programs (the program that defines
@@ -205,7 +222,7 @@ float fxBandGlow(FxEdge e, float lo, float hi, float sigma) {
 // This pixel in px (x along the side, y towards the inside) seen from the point of the line at `depth` that
 // lies dk periods back along the side. Exact on straight sides and on corner arcs.
 vec2 fxLocal(vec4 kp, vec3 kc, float d, float depth, float dk) {
-    if (kArcs && kc.z != 0.0) {
+    if (kOwnArc && kc.z != 0.0) { // only an arc's own record bends
         float sweep = abs(kc.z);
         float sg = sign(kc.z);
         float r = kp.w / sweep;
@@ -293,10 +310,11 @@ float fxCellId(vec4 kp, vec3 kc, vec2 rng, float depth, float phase) {
 
 // Squared distance from p to one primitive (o = its end points, oc = its arc data). Bit for bit the same for
 // every primitive that evaluates it, so neighbours agree on who is nearer. Beyond an end it is the distance
-// to that vertex, the same for both sides that share it.
-float fxD2(vec2 p, vec4 o, vec4 oc) {
+// to that vertex, the same for both sides that share it. fxD2Kind measures a primitive known to be a corner
+// arc (arcs and not straights) or a straight section (straights and not arcs) with that kind's branch only.
+float fxD2Kind(vec2 p, vec4 o, vec4 oc, bool arcs, bool straights) {
     precise float r;
-    if (kArcs && oc.z > 0.0) {
+    if (arcs && (!straights || oc.z > 0.0)) {
         precise vec2 v = p - oc.xy;
         precise vec2 va = o.xy - oc.xy;
         precise vec2 vb = o.zw - oc.xy;
@@ -332,11 +350,13 @@ float fxD2(vec2 p, vec4 o, vec4 oc) {
     return r;
 }
 
+float fxD2(vec2 p, vec4 o, vec4 oc) { return fxD2Kind(p, o, oc, kArcs, true); }
+
 // Distance from p to the line of a primitive (to the circle of a corner arc) from its end points o and arc
-// data oc; the same for whoever asks.
-float fxLine(vec2 p, vec4 o, vec4 oc) {
+// data oc; the same for whoever asks. fxLineKind as fxD2Kind.
+float fxLineKind(vec2 p, vec4 o, vec4 oc, bool arcs, bool straights) {
     precise float r;
-    if (kArcs && oc.z > 0.0) {
+    if (arcs && (!straights || oc.z > 0.0)) {
         precise vec2 v = p - oc.xy;
         r = abs(length(v) - oc.z);
         return r;
@@ -347,12 +367,14 @@ float fxLine(vec2 p, vec4 o, vec4 oc) {
     return r;
 }
 
+float fxLine(vec2 p, vec4 o, vec4 oc) { return fxLineKind(p, o, oc, kArcs, true); }
+
 // True when primitive me (the quad's own) loses a tie in squared distance to primitive j, whose end points and
 // arc data are o and oc: the one whose line is further from the pixel wins (this splits a corner wedge along
 // its bisector, like a mitre), then the lower number.
 bool fxLoses(vec2 p, int me, int j, vec4 o, vec4 oc) {
     precise float lj = fxLine(p, o, oc);
-    precise float lm = fxLine(p, vOwn[kEdgeEnds], vOwn[kEdgeArc]);
+    precise float lm = fxLineKind(p, vOwn[kEdgeEnds], vOwn[kEdgeArc], kOwnArc, kOwnStraight);
     return lj > lm || (lj == lm && j < me);
 }
 
@@ -381,11 +403,30 @@ bool fxOwns(vec2 p, int me, float dme, int next, int prev, out vec2 ring) {
         return false;
     }
     float farGap = 2.0 * float(kNeighbourGapPerPx) * sqrt(dme) * 1.0001 + 0.01;
-    if (!crowded && vOtherGap > farGap) {
+    float otherGap = vOtherGap;
+    float otherFirst = vOtherFirst;
+    if (kArcs) {
+        // Around a rounded corner the other half arc and the side beyond it are the nearest primitives
+        // after the ring neighbours, near enough to be measured for most pixels: compared here, without a
+        // fetch, they drop out of the list walk.
+        precise float dNext2 = fxD2(p, vRing2[0], vRing2[1]);
+        precise float dPrev2 = fxD2(p, vRing2[2], vRing2[3]);
+        int next2 = int(vOther2.z + 0.5);
+        int prev2 = int(vOther2.w + 0.5);
+        if (fxBeats(p, me, dme, next2, dNext2, vRing2[0], vRing2[1]) ||
+            fxBeats(p, me, dme, prev2, dPrev2, vRing2[2], vRing2[3])) {
+            return false;
+        }
+        otherGap = vOther2.x;
+        otherFirst = vOther2.y;
+    }
+    if (!crowded && otherGap > farGap) {
         return true;
     }
     int first = kEdgeTexels * me + kEdgeNeighbours;
     int cnt = min(int(vOwn[kEdgeLinks].w + 0.5), 32);
+    // The ring neighbours (and those one further on) at the head of the list are measured already.
+    int start = int(otherFirst + 0.5);
     if (crowded) {
         vec4 g1 = vGrid[1];
         int nx = int(g0.w + 0.5);
@@ -395,17 +436,18 @@ bool fxOwns(vec2 p, int me, float dme, int next, int prev, out vec2 ring) {
         vec2 cell = texelFetch(uCellTex, ivec2(ci & 2047, ci >> 11), 0).xy;
         first = int(cell.x + 0.5);
         cnt = int(cell.y + 0.5);
+        start = 0;
     }
     // A cell's list names this primitive where it may own a pixel of the cell.
     bool mine = !crowded;
     vec4 pack = vec4(0.0);
-    for (int n = 0; n < cnt; ++n) {
+    for (int n = start; n < cnt; ++n) {
         int j;
         if (crowded) {
             int li = first + n;
             j = int(texelFetch(uListTex, ivec2(li & 2047, li >> 11), 0).x + 0.5);
         } else {
-            if ((n & 3) == 0) {
+            if ((n & 3) == 0 || n == start) {
                 pack = fxET(first + (n >> 2));
             }
             int entry = int(pack[n & 3] + 0.5);
@@ -893,7 +935,7 @@ bool fxEdge(out FxEdge e) {
 #endif
     int me = int(vIdx.x + 0.5);
     precise vec2 p = fxFragPx();
-    precise float dme = fxD2(p, vOwn[kEdgeEnds], vOwn[kEdgeArc]);
+    precise float dme = fxD2Kind(p, vOwn[kEdgeEnds], vOwn[kEdgeArc], kOwnArc, kOwnStraight);
     vec2 ring;
     if (!fxOwns(p, me, dme, int(vOwn[kEdgeLinks].y + 0.5), int(vOwn[kEdgeLinks].x + 0.5), ring)) {
         return false;
@@ -930,7 +972,7 @@ bool fxEdge(out FxEdge e) {
     e.fCorner = ivec2(-1);
     e.fLine = ivec2(-1);
     e.jd = 0.0;
-    bool arc = kArcs && m.radius > 0.0;
+    bool arc = kOwnArc && (!kOwnStraight || m.radius > 0.0);
     if (arc) {
         fxOnArc(e, m, p);
     } else {

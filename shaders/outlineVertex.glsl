@@ -21,6 +21,10 @@ flat out vec4 vUnit;     // its unit's texel
 flat out vec4 vGrid[2];  // its unit's cell grid record
 flat out vec4 vRing[4];  // the end points and arc data of its ring neighbours next and prev
 flat out float vOtherGap; // the gap code of its nearest neighbour other than those two (1e9 when none)
+flat out float vOtherFirst; // that neighbour's entry in the neighbour list (the count when none)
+flat out vec4 vRing2[4];  // the same as vRing for the ring neighbours one further on: next's next, prev's prev
+flat out vec4 vOther2;    // vOtherGap and vOtherFirst for the nearest neighbour other than those four; the
+                          // indices of next's next and prev's prev
 
 vec4 edgeTexel(int i) { return texelFetch(uEdgeTex, ivec2(i % kEdgeTexWidth, i / kEdgeTexWidth), 0); }
 
@@ -80,6 +84,14 @@ void main() {
     // nearest of the others.
     vOtherGap = 1e9;
     int count = min(int(vOwn[kEdgeLinks].w + 0.5), 32);
+    vOtherFirst = float(count);
+    int next2 = int(edgeTexel(kEdgeTexels * next + kEdgeLinks).y + 0.5);
+    int prev2 = int(edgeTexel(kEdgeTexels * prev + kEdgeLinks).x + 0.5);
+    vRing2[0] = edgeTexel(kEdgeTexels * next2 + kEdgeEnds);
+    vRing2[1] = edgeTexel(kEdgeTexels * next2 + kEdgeArc);
+    vRing2[2] = edgeTexel(kEdgeTexels * prev2 + kEdgeEnds);
+    vRing2[3] = edgeTexel(kEdgeTexels * prev2 + kEdgeArc);
+    vOther2 = vec4(1e9, float(count), float(next2), float(prev2));
     vec4 pack = vec4(0.0);
     for (int n = 0; n < count; ++n) {
         if ((n & 3) == 0) {
@@ -87,8 +99,12 @@ void main() {
         }
         int entry = int(pack[n & 3] + 0.5);
         int j = entry / kNeighbourGapSteps;
-        if (j != next && j != prev) {
+        if (j != next && j != prev && vOtherFirst == float(count)) {
             vOtherGap = float(entry - j * kNeighbourGapSteps);
+            vOtherFirst = float(n);
+        }
+        if (j != next && j != prev && j != next2 && j != prev2) {
+            vOther2.xy = vec2(float(entry - j * kNeighbourGapSteps), float(n));
             break;
         }
     }

@@ -366,6 +366,99 @@ TEST_F(FramePasses, ProgramsForFewerFeaturesDrawTheSamePicture) {
     }
 }
 
+// Rounded tables drawn with a program for each kind of primitive (every unit's straight sections, then its
+// arcs) draw the picture of one program drawing every quad, in every style: rectangles whose glows cross
+// (units blend in their order), alone and beside a crowded hand-drawn blob.
+TEST_F(FramePasses, ProgramsForEachKindDrawTheSamePictureAsOne) {
+    constexpr int w = 256, h = 160;
+    struct Scene {
+        const char* name;
+        bool blob;
+        unsigned features; // what its tables hold
+    };
+    const Scene scenes[] = {
+        {"rounded", false, kQueryArcs},
+        {"rounded beside a blob", true, kQueryAll},
+    };
+    for (const Scene& scene : scenes) {
+        std::vector<Slice> slices{rectSlice(12, 12, 120, 148, h), rectSlice(70, 60, 100, 90, h),
+                                  rectSlice(104, 30, 150, 70, h)};
+        if (scene.blob) {
+            slices.push_back(
+                test::sliceFromPoints(test::circlePoints(190.0f, 100.0f, 50.0f, 60, 1.5f), h, "blob", true));
+        }
+        refresh(std::move(slices), w, h, 10.0f);
+        ASSERT_EQ(geo.tables().queryFeatures(), scene.features) << scene.name;
+        EXPECT_GE(geo.kindDraws(), 6) << scene.name << ": each rectangle's straight sections and arcs";
+        FrameDrawPrograms split;
+        GlProgram straight;
+        GlProgram arcs;
+        std::string log;
+        ASSERT_TRUE(buildFrameProgram(straight, &log, -1, scene.features, kStraightsOnly)) << log;
+        ASSERT_TRUE(buildFrameProgram(arcs, &log, -1, scene.features, kArcsOnly)) << log;
+        split.straight = &straight;
+        split.arcs = &arcs;
+        for (int style = 0; style < kStyleCount; ++style) {
+            const Pixels one = drawFrameWith(frame, geo, full, style, w, h);
+            EXPECT_TRUE(full.ensure(w, h, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE));
+            const int32_t viewport[4] = {0, 0, w, h};
+            bindOutput(full.framebuffer(), viewport);
+            clearTransparent();
+            enablePremultipliedBlending();
+            drawFramePass(split, geo, frameValues(style, w, h, 1.0f));
+            disableBlending();
+            const Pixels byKind = readTarget(full.framebuffer(), w, h);
+            ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            const auto [lit, largest] = litAndLargestDifference(one, byKind);
+            EXPECT_GT(lit, 1000) << scene.name << ", " << kStyles[style].name;
+            EXPECT_EQ(largest, 0) << scene.name << ", " << kStyles[style].name;
+        }
+        straight.release();
+        arcs.release();
+    }
+}
+
+// Tables with corner arcs get a style's programs for each kind of primitive, built as its own program is:
+// at once for an offline host; for a live one, without a background compiler, once the style is kept, one
+// program in a frame, the frames meanwhile drawn with one program. Tables without arcs get one program.
+TEST_F(FramePasses, RoundedTablesGetAProgramForEachKind) {
+    FramePrograms programs;
+    std::string log;
+    ASSERT_TRUE(programs.build(&log)) << log;
+    const bool background = parallelShaderCompile();
+    const FrameDrawPrograms offline = programs.forFrame(20, kQueryArcs, true);
+    ASSERT_NE(offline.straight, nullptr);
+    ASSERT_NE(offline.arcs, nullptr);
+    EXPECT_EQ(offline.whole, nullptr);
+    EXPECT_NE(offline.straight, offline.arcs);
+    EXPECT_TRUE(offline.straight->built() && offline.arcs->built());
+    EXPECT_EQ(programs.forFrame(20, kQueryArcs, false).arcs, offline.arcs);
+    const FrameDrawPrograms sharp = programs.forFrame(20, 0u, true);
+    EXPECT_EQ(sharp.straight, nullptr);
+    ASSERT_NE(sharp.whole, nullptr);
+    EXPECT_NE(sharp.whole, &programs.everyStyle());
+
+    FrameDrawPrograms live = programs.forFrame(8, kQueryAll, false);
+    int frames = 1;
+    for (; frames < 2000 && live.whole != nullptr; ++frames) {
+        EXPECT_TRUE(live.whole->built());
+        if (!background) {
+            EXPECT_EQ(live.whole, &programs.everyStyle()) << "no program of the style's own built meanwhile";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(background ? 5 : 0));
+        live = programs.forFrame(8, kQueryAll, false);
+    }
+    ASSERT_NE(live.straight, nullptr);
+    ASSERT_NE(live.arcs, nullptr);
+    if (!background) {
+        EXPECT_EQ(frames, FramePrograms::kSteadyFrames + 1) << "the second program a frame after the first";
+    }
+    EXPECT_TRUE(programs.ownBuilt(8));
+    programs.release();
+    EXPECT_FALSE(programs.ownBuilt(8));
+    EXPECT_FALSE(programs.ownBuilt(20));
+}
+
 // Frames ask for a style's own program without waiting for its build, and get it once it is built; an
 // offline host gets it at once.
 TEST_F(FramePasses, AStylesOwnProgramIsBuiltWithoutHoldingFrames) {
