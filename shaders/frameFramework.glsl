@@ -179,34 +179,60 @@ float sideLen(FxEdge e, float D) {
     return e.vs.y - D * (e.vs.z + e.vs.w);
 }
 
-// Sine of half the nearer corner's angle, and sine of the angle, from the mitre trim of that end.
-vec2 cornerSin(FxEdge e) {
-    return vec2(1.0 / sqrt(1.0 + e.fTm * e.fTm), 2.0 * e.fTm / (1.0 + e.fTm * e.fTm));
+// Sine of half a corner's angle, and sine of the angle, from its mitre trim tm.
+vec2 cornerSinOf(float tm) {
+    return vec2(1.0 / sqrt(1.0 + tm * tm), 2.0 * tm / (1.0 + tm * tm));
 }
 
-// Signed distance inside the cut line of a chamfer taking c px off both sides of the nearest convex corner
-// (at most half of either side, so that a chamfer never cuts across the slice).
-float chamLine(FxEdge e, float c) {
-    vec2 s = cornerSin(e);
-    return (e.fCd.x + e.fCd.y - min(c, e.cmax) * s.y) / (2.0 * s.x);
+// cornerSinOf the nearer corner.
+vec2 cornerSin(FxEdge e) { return cornerSinOf(e.fTm); }
+
+// Signed distance inside the cut line of a chamfer taking c px off both sides of a convex corner whose sides'
+// lines are cd px away (at most cmax, half of either side, so that a chamfer never cuts across the slice).
+float chamLineOf(vec2 cd, float tm, float cmax, float c) {
+    vec2 s = cornerSinOf(tm);
+    return (cd.x + cd.y - min(c, cmax) * s.y) / (2.0 * s.x);
+}
+
+// chamLineOf the nearest convex corner.
+float chamLine(FxEdge e, float c) { return chamLineOf(e.fCd, e.fTm, e.cmax, c); }
+
+// Signed distance inside the cut of a convex corner whose sides' lines are cd px away: a chamfer taking n px
+// off both sides, or a square notch n px deep (at most cmax).
+float cornerCut(vec2 cd, float tm, float cmax, float n, bool notch) {
+    float nn = min(n, cmax);
+    return notch ? max(cd.x - nn, cd.y - nn) : chamLineOf(cd, tm, cmax, n);
+}
+
+// Depth inside the outline with its convex corners cut (cornerCut): the least of the pixel's depth and its
+// depths inside the cuts of the nearest corner and of the other corners near the owning section
+// (fxNearCorners). Where sides are short against the cut, the cut of a corner away from the pixel's nearer
+// end reaches it; every pixel inside near a cut takes it into account, so the cut line and its light run on
+// where the pixel's owner changes. A corner away from the nearer end cuts only inside both its sides' lines:
+// there its cut lies no further from the pixel than its cut line does.
+float cutDepth(FxEdge e, float n, bool notch) {
+    if (n <= 0.0) {
+        return e.d;
+    }
+    float r = e.fAt && e.fCvx ? min(e.d, cornerCut(e.fCd, e.fTm, e.cmax, n, notch)) : e.d;
+    if (e.d > 0.0 && e.vs.y > 0.0) {
+        FxCorner near[4];
+        fxNearCorners(fxFragPx(), near);
+        for (int i = 0; i < 4; ++i) {
+            FxCorner c = near[i];
+            if (c.at && c.cvx && min(c.cd.x, c.cd.y) >= 0.0) {
+                r = min(r, cornerCut(c.cd, c.tm, c.cmax, n, notch));
+            }
+        }
+    }
+    return r;
 }
 
 // Depth with chamfered convex corners.
-float sdCham(FxEdge e, float c) {
-    if (!e.fAt || !e.fCvx || c <= 0.0) {
-        return e.d;
-    }
-    return min(e.d, chamLine(e, c));
-}
+float sdCham(FxEdge e, float c) { return cutDepth(e, c, false); }
 
 // Depth with square-notched convex corners.
-float sdNotch(FxEdge e, float n) {
-    if (!e.fAt || !e.fCvx || n <= 0.0) {
-        return e.d;
-    }
-    float nn = min(n, e.cmax);
-    return min(e.d, max(e.fCd.x - nn, e.fCd.y - nn));
-}
+float sdNotch(FxEdge e, float n) { return cutDepth(e, n, true); }
 
 // This pixel in the frame of shape number c of one side (x along the side, y towards the inside, px);
 // (1e5, 1e5) when that side has no shape c.
