@@ -204,26 +204,39 @@ float cornerCut(vec2 cd, float tm, float cmax, float n, bool notch) {
     return notch ? max(cd.x - nn, cd.y - nn) : chamLineOf(cd, tm, cmax, n);
 }
 
+// The depth r with the cut of one convex corner near the owning section taken into account (n, notch as in
+// cornerCut): a, b = its two texels of vCorner. It cuts only inside both its sides' lines: there its cut lies
+// no further from the pixel than its cut line does.
+float nearCut(float r, vec2 p, vec4 a, vec4 b, float n, bool notch) {
+    // The distances to its sides' lines, scaled: their sum is the depth inside the bisector's normal.
+    vec2 cs = vec2(dot(a.xy, p) + a.z, dot(b.xy, p) + b.z);
+    if (b.w < 0.0 || min(cs.x, cs.y) < 0.0) {
+        return r;
+    }
+    float nn = min(n, b.w);
+    // Unscaled by 2 sin(a / 2) = 2 sqrt(1 - sin(turn / 2)^2).
+    return min(r, notch ? max(cs.x, cs.y) * 2.0 * sqrt(max(1.0 - a.w * a.w, 0.0)) - nn : cs.x + cs.y - nn * a.w);
+}
+
 // Depth inside the outline with its convex corners cut (cornerCut): the least of the pixel's depth and its
-// depths inside the cuts of the nearest corner and of the other corners near the owning section
-// (fxNearCorners). Where sides are short against the cut, the cut of a corner away from the pixel's nearer
-// end reaches it; every pixel inside near a cut takes it into account, so the cut line and its light run on
-// where the pixel's owner changes. A corner away from the nearer end cuts only inside both its sides' lines:
-// there its cut lies no further from the pixel than its cut line does.
+// depths inside the cuts of the nearest corner and of the other convex corners near the owning section, which
+// the vertices hand over (vCorner: the two corners of its visual side and the far corners of the visual sides
+// across them). Where sides are short against the cut (a small slice with wide chamfers), the cut of a
+// corner away from the pixel's nearer end reaches it; every pixel inside near a cut takes it into account, so
+// the cut line and its light run on where the pixel's owner changes.
 float cutDepth(FxEdge e, float n, bool notch) {
     if (n <= 0.0) {
         return e.d;
     }
     float r = e.fAt && e.fCvx ? min(e.d, cornerCut(e.fCd, e.fTm, e.cmax, n, notch)) : e.d;
     if (e.d > 0.0 && e.vs.y > 0.0) {
-        FxCorner near[4];
-        fxNearCorners(fxFragPx(), near);
-        for (int i = 0; i < 4; ++i) {
-            FxCorner c = near[i];
-            if (c.at && c.cvx && min(c.cd.x, c.cd.y) >= 0.0) {
-                r = min(r, cornerCut(c.cd, c.tm, c.cmax, n, notch));
-            }
-        }
+        // One call per corner, each with its own texels: a software rasteriser would fetch inputs indexed by a
+        // loop counter through memory.
+        vec2 p = fxFragPx();
+        r = nearCut(r, p, vCorner[0], vCorner[1], n, notch);
+        r = nearCut(r, p, vCorner[2], vCorner[3], n, notch);
+        r = nearCut(r, p, vCorner[4], vCorner[5], n, notch);
+        r = nearCut(r, p, vCorner[6], vCorner[7], n, notch);
     }
     return r;
 }

@@ -55,6 +55,7 @@ flat in vec4 vUnit;                // its unit's texel
 flat in vec4 vGrid[2];             // its unit's cell grid record
 flat in vec4 vRing[4];             // the end points and arc data of its ring neighbours next and prev
 flat in float vOtherGap;           // the gap code of its nearest neighbour that is not a ring neighbour
+flat in vec4 vCorner[8];           // the convex sharp corners near it, two texels each (outlineVertex.glsl)
 
 #ifdef FX_COUNT_FRAGMENTS
 // Fragment counters of the overdraw benchmark, never in the plugin's programs (the program that defines
@@ -641,42 +642,6 @@ vec3 fxLineOf(int k, vec2 p) {
     return vec3(fxCross(d, p - ends.xy), d);
 }
 
-// A visual corner as corner features see it: whether there is one (a sharp corner), whether it is convex,
-// tan(turn / 2), the signed distances to the lines of its sides (the first visual side's first) and the largest
-// corner feature that fits it (half the shorter of its two visual sides).
-struct FxCorner {
-    bool at;
-    bool cvx;
-    float tm;
-    vec2 cd;
-    float cmax;
-};
-
-// The corner at p between the lines of sections l = (one visual side's, the other's), at the end of the first
-// visual side when atEnd, else at its start; lens are the two visual sides' lengths. None where l says the
-// corner is not sharp (-1).
-FxCorner fxCornerOfLines(vec2 l, bool atEnd, vec2 lens, vec2 p) {
-    FxCorner c;
-    c.at = l.x > -0.5 && l.y > -0.5;
-    c.cvx = true;
-    c.tm = 0.0;
-    c.cd = vec2(0.0);
-    c.cmax = 0.5 * min(lens.x, lens.y);
-    if (!c.at) {
-        return c;
-    }
-    vec3 lo = fxLineOf(int(l.x + 0.5), p);
-    vec3 lx = fxLineOf(int(l.y + 0.5), p);
-    vec2 din = atEnd ? lo.yz : lx.yz;
-    vec2 dout = atEnd ? lx.yz : lo.yz;
-    // tan(turn / 2) = sin / (1 + cos) of the turn from din to dout.
-    float sn = fxCross(din, dout);
-    c.cvx = sn > 0.0;
-    c.tm = sn / max(1.0 + dot(din, dout), 1e-4);
-    c.cd = vec2(lo.x, lx.x);
-    return c;
-}
-
 // The corner that corner features sit at (fAt, fCvx, fTm, fCd), from the corner recorded by fxWantCorner:
 // the corner the glow is measured from where that is the same corner and no kink hides the line of either
 // side; else the corner of the corner lines, the same for every section near the corner.
@@ -688,47 +653,16 @@ void fxFeatureCorner(inout FxEdge e, vec2 p) {
     if (!e.fWant || (e.atCorner && e.fLine == e.fCorner)) {
         return;
     }
-    FxCorner c = fxCornerOfLines(vec2(e.fLine), e.fEnd, vec2(1e9), p);
+    vec3 lo = fxLineOf(e.fLine.x, p);
+    vec3 lx = fxLineOf(e.fLine.y, p);
+    vec2 din = e.fEnd ? lo.yz : lx.yz;
+    vec2 dout = e.fEnd ? lx.yz : lo.yz;
+    // tan(turn / 2) = sin / (1 + cos) of the turn from din to dout.
+    float sn = fxCross(din, dout);
     e.fAt = true;
-    e.fCvx = c.cvx;
-    e.fTm = c.tm;
-    e.fCd = c.cd;
-}
-
-// The length of the visual side of section k, and the section across its start (x) or end corner.
-vec2 fxSideAcross(int k, bool atEnd) {
-    return vec2(fxET(kEdgeTexels * k + kEdgeSide).y, atEnd ? fxET(kEdgeTexels * k + kEdgeTrims).w
-                                                           : fxET(kEdgeTexels * k + kEdgeTrims).z);
-}
-
-// The length of the visual side of section k (0 for none).
-float fxSideLen(float k) { return k < -0.5 ? 0.0 : fxET(kEdgeTexels * int(k + 0.5) + kEdgeSide).y; }
-
-// The sharp corners near the pixel's owning section that a corner feature may reach the pixel from: the
-// two corners of its visual side (c[0] at the start, c[1] at the end) and the far corners of the visual sides
-// across them (c[2] the start of the one before, c[3] the end of the one after). The record's own corner is
-// the nearer of the first two; where the sides are short against the corner features (a small slice with
-// wide chamfers), a chamfer from the far end of the owner's side or from across a short side reaches the
-// pixel, and the pixels on both sides of an owner change see it alike only when both look it up.
-void fxNearCorners(vec2 p, out FxCorner c[4]) {
-    vec2 none = vec2(-1.0);
-    bool straight = vOwn[kEdgeArc].z == 0.0;
-    vec2 across = straight ? vOwn[kEdgeTrims].zw : none;
-    float len = vOwn[kEdgeSide].y;
-    vec2 before = across.x > -0.5 ? fxSideAcross(int(across.x + 0.5), false) : vec2(0.0, -1.0);
-    vec2 after = across.y > -0.5 ? fxSideAcross(int(across.y + 0.5), true) : vec2(0.0, -1.0);
-    c[0] = fxCornerOfLines(across.x > -0.5 ? vOwn[kEdgeArc].xy : none, false, vec2(len, before.x), p);
-    c[1] = fxCornerOfLines(across.y > -0.5 ? vOwn[kEdgeBend].zw : none, true, vec2(len, after.x), p);
-    vec2 lb = none;
-    vec2 la = none;
-    if (before.y > -0.5) {
-        lb = fxET(kEdgeTexels * int(across.x + 0.5) + kEdgeArc).xy;
-    }
-    if (after.y > -0.5) {
-        la = fxET(kEdgeTexels * int(across.y + 0.5) + kEdgeBend).zw;
-    }
-    c[2] = fxCornerOfLines(lb, false, vec2(before.x, fxSideLen(before.y)), p);
-    c[3] = fxCornerOfLines(la, true, vec2(after.x, fxSideLen(after.y)), p);
+    e.fCvx = sn > 0.0;
+    e.fTm = sn / max(1.0 + dot(din, dout), 1e-4);
+    e.fCd = vec2(lo.x, lx.x);
 }
 
 // The sharp corner of the owning visual side nearer along it, for a pixel whose nearer join lies inside that
