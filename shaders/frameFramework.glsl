@@ -215,7 +215,9 @@ float nearCut(float r, vec2 p, vec4 a, vec4 b, float n, bool notch) {
     }
     float nn = min(n, b.w);
     // Unscaled by 2 sin(a / 2) = 2 sqrt(1 - sin(turn / 2)^2).
-    return min(r, notch ? max(cs.x, cs.y) * 2.0 * sqrt(max(1.0 - a.w * a.w, 0.0)) - nn : cs.x + cs.y - nn * a.w);
+    float cut = notch ? max(cs.x, cs.y) * 2.0 * sqrt(max(1.0 - a.w * a.w, 0.0)) - nn : cs.x + cs.y - nn * a.w;
+    // The nearest corner is among these, measured the other way: only a cut deeper than rounding replaces its.
+    return cut < r - 1e-3 ? cut : r;
 }
 
 // Depth inside the outline with its convex corners cut (cornerCut): the least of the pixel's depth and its
