@@ -204,50 +204,52 @@ float cornerCut(vec2 cd, float tm, float cmax, float n, bool notch) {
     return notch ? max(cd.x - nn, cd.y - nn) : chamLineOf(cd, tm, cmax, n);
 }
 
-// The depth r with the cut of one convex corner near the owning section taken into account (n, notch as in
-// cornerCut): a, b = its two texels of vCorner. It cuts only inside both its sides' lines: there its cut lies
-// no further from the pixel than its cut line does.
-float nearCut(float r, vec2 p, vec4 a, vec4 b, float n, bool notch) {
+// The depths r (x with chamfered, y with notched corners) with the cuts of one convex corner near the owning
+// section taken into account: n = the chamfer's and the notch's size (0: none), a, b = the corner's two texels
+// of vCorner. It cuts only inside both its sides' lines: there its cut lies no further from the pixel than
+// its cut line does.
+vec2 nearCuts(vec2 r, vec2 p, vec4 a, vec4 b, vec2 n) {
     // The distances to its sides' lines, scaled: their sum is the depth inside the bisector's normal.
     vec2 cs = vec2(dot(a.xy, p) + a.z, dot(b.xy, p) + b.z);
     if (b.w < 0.0 || min(cs.x, cs.y) < 0.0) {
         return r;
     }
-    float nn = min(n, b.w);
-    // Unscaled by 2 sin(a / 2) = 2 sqrt(1 - sin(turn / 2)^2).
-    float cut = notch ? max(cs.x, cs.y) * 2.0 * sqrt(max(1.0 - a.w * a.w, 0.0)) - nn : cs.x + cs.y - nn * a.w;
+    vec2 nn = min(n, vec2(b.w));
+    // Unscaled by 2 sin(a / 2) = 2 sqrt(1 - sin(turn / 2)^2) for the notch.
+    vec2 cut = vec2(n.x > 0.0 ? cs.x + cs.y - nn.x * a.w : 1e9,
+                    n.y > 0.0 ? max(cs.x, cs.y) * 2.0 * sqrt(max(1.0 - a.w * a.w, 0.0)) - nn.y : 1e9);
     // The nearest corner is among these, measured the other way: only a cut deeper than rounding replaces its.
-    return cut < r - 1e-3 ? cut : r;
+    return mix(r, cut, lessThan(cut, r - vec2(1e-3)));
 }
 
-// Depth inside the outline with its convex corners cut (cornerCut): the least of the pixel's depth and its
-// depths inside the cuts of the nearest corner and of the other convex corners near the owning section, which
-// the vertices hand over (vCorner: the two corners of its visual side and the far corners of the visual sides
-// across them). Where sides are short against the cut (a small slice with wide chamfers), the cut of a
-// corner away from the pixel's nearer end reaches it; every pixel inside near a cut takes it into account, so
-// the cut line and its light run on where the pixel's owner changes.
-float cutDepth(FxEdge e, float n, bool notch) {
-    if (n <= 0.0) {
-        return e.d;
-    }
-    float r = e.fAt && e.fCvx ? min(e.d, cornerCut(e.fCd, e.fTm, e.cmax, n, notch)) : e.d;
-    if (e.d > 0.0 && e.vs.y > 0.0) {
+// Depths inside the outline with its convex corners cut (cornerCut), x chamfered by n.x, y notched by n.y (0:
+// not cut): the least of the pixel's depth and its depths inside the cuts of the nearest corner and of the
+// other convex corners near the owning section, which the vertices hand over (vCorner: the two corners of its
+// visual side and the far corners of the visual sides across them). Where sides are short against the cut (a
+// small slice with wide chamfers), the cut of a corner away from the pixel's nearer end reaches it; every
+// pixel inside near a cut takes it into account, so the cut line and its light run on where the pixel's owner
+// changes.
+vec2 cutDepths(FxEdge e, vec2 n) {
+    bool own = e.fAt && e.fCvx;
+    vec2 r = vec2(own && n.x > 0.0 ? min(e.d, cornerCut(e.fCd, e.fTm, e.cmax, n.x, false)) : e.d,
+                  own && n.y > 0.0 ? min(e.d, cornerCut(e.fCd, e.fTm, e.cmax, n.y, true)) : e.d);
+    if (e.d > 0.0 && e.vs.y > 0.0 && max(n.x, n.y) > 0.0) {
         // One call per corner, each with its own texels: a software rasteriser would fetch inputs indexed by a
         // loop counter through memory.
         vec2 p = fxFragPx();
-        r = nearCut(r, p, vCorner[0], vCorner[1], n, notch);
-        r = nearCut(r, p, vCorner[2], vCorner[3], n, notch);
-        r = nearCut(r, p, vCorner[4], vCorner[5], n, notch);
-        r = nearCut(r, p, vCorner[6], vCorner[7], n, notch);
+        r = nearCuts(r, p, vCorner[0], vCorner[1], n);
+        r = nearCuts(r, p, vCorner[2], vCorner[3], n);
+        r = nearCuts(r, p, vCorner[4], vCorner[5], n);
+        r = nearCuts(r, p, vCorner[6], vCorner[7], n);
     }
     return r;
 }
 
 // Depth with chamfered convex corners.
-float sdCham(FxEdge e, float c) { return cutDepth(e, c, false); }
+float sdCham(FxEdge e, float c) { return cutDepths(e, vec2(c, 0.0)).x; }
 
 // Depth with square-notched convex corners.
-float sdNotch(FxEdge e, float n) { return cutDepth(e, n, true); }
+float sdNotch(FxEdge e, float n) { return cutDepths(e, vec2(0.0, n)).y; }
 
 // This pixel in the frame of shape number c of one side (x along the side, y towards the inside, px);
 // (1e5, 1e5) when that side has no shape c.
