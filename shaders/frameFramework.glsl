@@ -205,34 +205,77 @@ float sideLen(FxEdge e, float D) {
     return e.vs.y - D * (e.vs.z + e.vs.w);
 }
 
-// Sine of half the nearer corner's angle, and sine of the angle, from the mitre trim of that end.
-vec2 cornerSin(FxEdge e) {
-    return vec2(1.0 / sqrt(1.0 + e.fTm * e.fTm), 2.0 * e.fTm / (1.0 + e.fTm * e.fTm));
+// Sine of half a corner's angle, and sine of the angle, from its mitre trim tm.
+vec2 cornerSinOf(float tm) {
+    return vec2(1.0 / sqrt(1.0 + tm * tm), 2.0 * tm / (1.0 + tm * tm));
 }
 
-// Signed distance inside the cut line of a chamfer taking c px off both sides of the nearest convex corner
-// (at most half of either side, so that a chamfer never cuts across the slice).
-float chamLine(FxEdge e, float c) {
-    vec2 s = cornerSin(e);
-    return (e.fCd.x + e.fCd.y - min(c, e.cmax) * s.y) / (2.0 * s.x);
+// cornerSinOf the nearer corner.
+vec2 cornerSin(FxEdge e) { return cornerSinOf(e.fTm); }
+
+// Signed distance inside the cut line of a chamfer taking c px off both sides of a convex corner whose sides'
+// lines are cd px away (at most cmax, half of either side, so that a chamfer never cuts across the slice).
+float chamLineOf(vec2 cd, float tm, float cmax, float c) {
+    vec2 s = cornerSinOf(tm);
+    return (cd.x + cd.y - min(c, cmax) * s.y) / (2.0 * s.x);
+}
+
+// chamLineOf the nearest convex corner.
+float chamLine(FxEdge e, float c) { return chamLineOf(e.fCd, e.fTm, e.cmax, c); }
+
+// Signed distance inside the cut of a convex corner whose sides' lines are cd px away: a chamfer taking n px
+// off both sides, or a square notch n px deep (at most cmax).
+float cornerCut(vec2 cd, float tm, float cmax, float n, bool notch) {
+    float nn = min(n, cmax);
+    return notch ? max(cd.x - nn, cd.y - nn) : chamLineOf(cd, tm, cmax, n);
+}
+
+// The depths r (x with chamfered, y with notched corners) with the cuts of one convex corner near the owning
+// section taken into account: n = the chamfer's and the notch's size (0: none), a, b = the corner's two texels
+// of vCorner. It cuts only inside both its sides' lines: there its cut lies no further from the pixel than
+// its cut line does.
+vec2 nearCuts(vec2 r, vec2 p, vec4 a, vec4 b, vec2 n) {
+    // The distances to its sides' lines, scaled: their sum is the depth inside the bisector's normal.
+    vec2 cs = vec2(dot(a.xy, p) + a.z, dot(b.xy, p) + b.z);
+    if (b.w < 0.0 || min(cs.x, cs.y) < 0.0) {
+        return r;
+    }
+    vec2 nn = min(n, vec2(b.w));
+    // Unscaled by 2 sin(a / 2) = 2 sqrt(1 - sin(turn / 2)^2) for the notch.
+    vec2 cut = vec2(n.x > 0.0 ? cs.x + cs.y - nn.x * a.w : 1e9,
+                    n.y > 0.0 ? max(cs.x, cs.y) * 2.0 * sqrt(max(1.0 - a.w * a.w, 0.0)) - nn.y : 1e9);
+    // The nearest corner is among these, measured the other way: only a cut deeper than rounding replaces its.
+    return mix(r, cut, lessThan(cut, r - vec2(1e-3)));
+}
+
+// Depths inside the outline with its convex corners cut (cornerCut), x chamfered by n.x, y notched by n.y (0:
+// not cut): the least of the pixel's depth and its depths inside the cuts of the nearest corner and of the
+// other convex corners near the owning section, which the vertices hand over (vCorner: the two corners of its
+// visual side and the far corners of the visual sides across them). Where sides are short against the cut (a
+// small slice with wide chamfers), the cut of a corner away from the pixel's nearer end reaches it; every
+// pixel inside near a cut takes it into account, so the cut line and its light run on where the pixel's owner
+// changes.
+vec2 cutDepths(FxEdge e, vec2 n) {
+    bool own = e.fAt && e.fCvx;
+    vec2 r = vec2(own && n.x > 0.0 ? min(e.d, cornerCut(e.fCd, e.fTm, e.cmax, n.x, false)) : e.d,
+                  own && n.y > 0.0 ? min(e.d, cornerCut(e.fCd, e.fTm, e.cmax, n.y, true)) : e.d);
+    if (e.d > 0.0 && e.vs.y > 0.0 && max(n.x, n.y) > 0.0) {
+        // One call per corner, each with its own texels: a software rasteriser would fetch inputs indexed by a
+        // loop counter through memory.
+        vec2 p = fxFragPx();
+        r = nearCuts(r, p, vCorner[0], vCorner[1], n);
+        r = nearCuts(r, p, vCorner[2], vCorner[3], n);
+        r = nearCuts(r, p, vCorner[4], vCorner[5], n);
+        r = nearCuts(r, p, vCorner[6], vCorner[7], n);
+    }
+    return r;
 }
 
 // Depth with chamfered convex corners.
-float sdCham(FxEdge e, float c) {
-    if (!e.fAt || !e.fCvx || c <= 0.0) {
-        return e.d;
-    }
-    return min(e.d, chamLine(e, c));
-}
+float sdCham(FxEdge e, float c) { return cutDepths(e, vec2(c, 0.0)).x; }
 
 // Depth with square-notched convex corners.
-float sdNotch(FxEdge e, float n) {
-    if (!e.fAt || !e.fCvx || n <= 0.0) {
-        return e.d;
-    }
-    float nn = min(n, e.cmax);
-    return min(e.d, max(e.fCd.x - nn, e.fCd.y - nn));
-}
+float sdNotch(FxEdge e, float n) { return cutDepths(e, vec2(0.0, n)).y; }
 
 // This pixel in the frame of shape number c of one side (x along the side, y towards the inside, px);
 // (1e5, 1e5) when that side has no shape c.

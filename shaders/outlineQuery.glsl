@@ -72,6 +72,7 @@ flat in float vOtherFirst;         // its entry in the neighbour list: the entri
 flat in vec4 vRing2[4];            // the same as vRing for next's next and prev's prev
 flat in vec4 vOther2;              // vOtherGap and vOtherFirst for the nearest neighbour other than those four;
                                    // the indices of next's next and prev's prev
+flat in vec4 vCorner[8];           // the convex sharp corners near it, two texels each (outlineVertex.glsl)
 
 #ifdef FX_COUNT_FRAGMENTS
 // Fragment counters of the overdraw benchmark, never in the plugin's programs (the program that defines

@@ -25,6 +25,14 @@ flat out float vOtherFirst; // that neighbour's entry in the neighbour list (the
 flat out vec4 vRing2[4];  // the same as vRing for the ring neighbours one further on: next's next, prev's prev
 flat out vec4 vOther2;    // vOtherGap and vOtherFirst for the nearest neighbour other than those four; the
                           // indices of next's next and prev's prev
+// The convex sharp corners near a straight section that corner features (chamfers, notches) reach from: its
+// visual side's start and end corners, the start corner of the visual side before and the end corner of the
+// one after. Two texels each: the lines of the corner's two sides as (normal, offset), both scaled by
+// 1 / (2 sin(a / 2)) for the corner's angle a, so that dot(normal, p) + offset is a fragment's signed distance
+// to the line times that and the two add up to its depth inside the corner's bisector; sin(turn / 2) in the
+// first's w and the largest feature that fits (half the shorter of the two visual sides) in the second's,
+// which is -1 where there is no such corner.
+flat out vec4 vCorner[8];
 
 vec4 edgeTexel(int i) { return texelFetch(uEdgeTex, ivec2(i % kEdgeTexWidth, i / kEdgeTexWidth), 0); }
 
@@ -43,6 +51,76 @@ vec2 wedgeCorner(vec2 a, vec2 b, vec4 arc, float inward, float outward, float pa
     vec2 n = vec2(-u.y, u.x) * (atEnd ? arc.w : -arc.w);
     float t = (gl_VertexID & 2) == 0 ? max(arc.z - inward, 0.0) : (arc.z + outward + pad * sh) / ch;
     return c + n * pad + u * t;
+}
+
+// The line of section k: its unit normal towards the solid side, the offset, and its direction.
+vec4 lineOf(int k, out vec2 dir) {
+    vec4 ends = edgeTexel(kEdgeTexels * k + kEdgeEnds);
+    dir = normalize(ends.zw - ends.xy);
+    vec2 n = vec2(-dir.y, dir.x);
+    return vec4(n, -dot(n, ends.xy), 0.0);
+}
+
+// Writes corner i of vCorner: the corner between the lines of sections l = (one visual side's, the other's)
+// at the end of the first visual side when atEnd, else at its start; lens = the two visual sides' lengths.
+void putCorner(int i, vec2 l, bool atEnd, vec2 lens) {
+    vCorner[2 * i] = vec4(0.0);
+    vCorner[2 * i + 1] = vec4(0.0, 0.0, 0.0, -1.0);
+    if (l.x < -0.5 || l.y < -0.5) {
+        return;
+    }
+    vec2 dOwn;
+    vec2 dOther;
+    vec4 lo = lineOf(int(l.x + 0.5), dOwn);
+    vec4 lx = lineOf(int(l.y + 0.5), dOther);
+    vec2 din = atEnd ? dOwn : dOther;
+    vec2 dout = atEnd ? dOther : dOwn;
+    // tan(turn / 2) = sin / (1 + cos) of the turn from din to dout; a turn to the left is convex.
+    float sn = din.x * dout.y - din.y * dout.x;
+    if (sn <= 0.0) {
+        return;
+    }
+    float tm = sn / max(1.0 + dot(din, dout), 1e-4);
+    // sin(a / 2) = cos(turn / 2) = 1 / sqrt(1 + tm^2).
+    float scale = 0.5 * sqrt(1.0 + tm * tm);
+    vCorner[2 * i] = vec4(lo.xyz * scale, tm / sqrt(1.0 + tm * tm));
+    vCorner[2 * i + 1] = vec4(lx.xyz * scale, 0.5 * min(lens.x, lens.y));
+}
+
+// The length of the visual side of section k (0 for none).
+float sideLen(float k) {
+    return k < -0.5 ? 0.0 : edgeTexel(kEdgeTexels * int(k + 0.5) + kEdgeSide).y;
+}
+
+// The corners near a straight section for vCorner (none near an arc).
+void nearCorners() {
+    bool straight = vOwn[kEdgeArc].z == 0.0;
+    vec2 across = straight ? vOwn[kEdgeTrims].zw : vec2(-1.0);
+    float len = vOwn[kEdgeSide].y;
+    vec2 none = vec2(-1.0);
+    // The visual side before: its length, its start corner's lines and the section across that corner.
+    float lenB = 0.0;
+    vec2 linesB = none;
+    float acrossB = -1.0;
+    if (across.x > -0.5) {
+        int k = kEdgeTexels * int(across.x + 0.5);
+        lenB = edgeTexel(k + kEdgeSide).y;
+        linesB = edgeTexel(k + kEdgeArc).xy;
+        acrossB = edgeTexel(k + kEdgeTrims).z;
+    }
+    float lenA = 0.0;
+    vec2 linesA = none;
+    float acrossA = -1.0;
+    if (across.y > -0.5) {
+        int k = kEdgeTexels * int(across.y + 0.5);
+        lenA = edgeTexel(k + kEdgeSide).y;
+        linesA = edgeTexel(k + kEdgeBend).zw;
+        acrossA = edgeTexel(k + kEdgeTrims).w;
+    }
+    putCorner(0, across.x > -0.5 ? vOwn[kEdgeArc].xy : none, false, vec2(len, lenB));
+    putCorner(1, across.y > -0.5 ? vOwn[kEdgeBend].zw : none, true, vec2(len, lenA));
+    putCorner(2, linesB, false, vec2(lenB, sideLen(acrossB)));
+    putCorner(3, linesA, true, vec2(lenA, sideLen(acrossA)));
 }
 
 void main() {
@@ -108,5 +186,6 @@ void main() {
             break;
         }
     }
+    nearCorners();
     gl_Position = vec4(p / uView * 2.0 - 1.0, 0.0, 1.0);
 }

@@ -82,7 +82,8 @@ void styleCyberHud(FxEdge e, Look k) {
     float ca = cAlong(e, k.d0);
     float b0 = 0.9 * k.corner;
     float b1 = 1.5 * k.corner;
-    neon(abs(sdCham(e, 0.6 * k.corner) - k.d0), k.hw, k.c0, 1.0);
-    neon(abs(sdNotch(e, 0.35 * k.corner) - (k.d0 + 1.5 * k.unit)), 0.5 * k.hw, 0.7 * k.c0, 0.5);
+    vec2 sd = cutDepths(e, vec2(0.6, 0.35) * k.corner); // chamfered, notched
+    neon(abs(sd.x - k.d0), k.hw, k.c0, 1.0);
+    neon(abs(sd.y - (k.d0 + 1.5 * k.unit)), 0.5 * k.hw, 0.7 * k.c0, 0.5);
     shape(sdBox(vec2(ca - 0.5 * (b0 + b1), e.d - k.d0), vec2(0.5 * (b1 - b0), 1.8 * k.hw)), k.c1, 0.9);
 }

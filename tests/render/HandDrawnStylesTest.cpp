@@ -541,6 +541,42 @@ TEST_F(HandDrawnStyles, BoltsRunOnWhereTheOwnerChangesAtASharpTip) {
     program.release();
 }
 
+// A small quad of the face show (under the right eye), at its size in the show and in the look's defaults:
+// its sides are short against the corner size, so wide chamfers and notches take half of every side and the
+// cut of a corner reaches pixels owned by a side that does not end there (the far side of a short side, the
+// far end of the owning side). Every pixel near a cut must see it, or the cut line's light stops in a
+// straight edge where the owner changes, between the quad's opposite sides.
+TEST_F(HandDrawnStyles, NoHardEdgeWhereTheCutsOfShortSidesMeet) {
+    constexpr int W = 200, H = 260;
+    // The quad's points in the show's 1920 x 1080 view (y up), moved into this view.
+    const Vec2 shift = {-960.0f, -280.0f};
+    Polygon quad;
+    for (const Vec2& v : std::vector<Vec2>{{1019.504f, 455.702f},
+                                           {1102.810f, 507.273f},
+                                           {1112.727f, 358.512f},
+                                           {1009.587f, 318.843f}}) {
+        quad.push_back(v + shift);
+    }
+    const Vec2 centre = Vec2{1061.157f, 413.058f} + shift;
+    // Circuit's glow also stops on the bisector of the quad's lower left corner, near the corner, where the
+    // owner changes between the two sides there; its cut line's depth runs on there, its other light does not.
+    const int knownCut = 12;
+    for (int style = 0; style < kStyleCount; ++style) {
+        SCOPED_TRACE(kStyles[style].name);
+        const Pixels f = render({quad}, style, W, H, 60.0f, 80.0f, 10.0f);
+        Vec2 at = {0.0f, 0.0f};
+        const int n = hardSteps(f, {quad}, centre, 120.0f, at);
+        if (style == knownCut) {
+            std::printf("[ KNOWN    ] \"%s\": the glow is cut off on a corner's bisector (%d px)\n",
+                        kStyles[style].name, n);
+            EXPECT_GT(n, 0) << "no longer cut off: leaves the known faults";
+            continue;
+        }
+        EXPECT_EQ(n, 0) << n << " pixels in the quad where the glow is cut off, the first at " << at.x << ","
+                        << at.y;
+    }
+}
+
 void PrintTo(const Fixture& f, std::ostream* os) {
     *os << f.name;
 }
