@@ -259,7 +259,7 @@ vec2 cutDepths(FxEdge e, vec2 n) {
     bool own = e.fAt && e.fCvx;
     vec2 r = vec2(own && n.x > 0.0 ? min(e.d, cornerCut(e.fCd, e.fTm, e.cmax, n.x, false)) : e.d,
                   own && n.y > 0.0 ? min(e.d, cornerCut(e.fCd, e.fTm, e.cmax, n.y, true)) : e.d);
-    if (e.d > 0.0 && e.vs.y > 0.0 && max(n.x, n.y) > 0.0) {
+    if (kNearCorners && e.d > 0.0 && e.vs.y > 0.0 && max(n.x, n.y) > 0.0) {
         // One call per corner, each with its own texels: a software rasteriser would fetch inputs indexed by a
         // loop counter through memory.
         vec2 p = fxFragPx();

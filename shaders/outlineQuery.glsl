@@ -47,6 +47,19 @@ const bool kOwnStraight = false;
 const bool kOwnArc = kArcs;
 const bool kOwnStraight = true;
 #endif
+// The styles that cut their corners (chamfers, notches) read the corners the vertices hand over near a
+// straight section (vCorner). Their programs for straight sections leave the ring neighbours one further on
+// (vRing2) to the list walk, so that no program reads both: together they would take nearly all the inputs a
+// fragment shader can have on common drivers (128 components), and a program that fails to link draws nothing.
+#ifdef FX_STYLE
+const bool kCornerCuts = FX_STYLE == kStyleHudNotch || FX_STYLE == kStyleTech || FX_STYLE == kStyleChamferDouble ||
+                         FX_STYLE == kStyleCircuit || FX_STYLE == kStyleCyberCorners || FX_STYLE == kStyleOctagon ||
+                         FX_STYLE == kStyleCyberHud;
+#else
+const bool kCornerCuts = true;
+#endif
+const bool kNearCorners = kCornerCuts && kOwnStraight;
+const bool kRing2 = kArcs && !kNearCorners;
 
 // A mitred corner reaches at most this many times the depth from its vertex (1 / cos(turn / 2)), like a
 // stroke's miter limit; kMitreLimitTan is tan(turn / 2) at that limit.
@@ -406,7 +419,7 @@ bool fxOwns(vec2 p, int me, float dme, int next, int prev, out vec2 ring) {
     float farGap = 2.0 * float(kNeighbourGapPerPx) * sqrt(dme) * 1.0001 + 0.01;
     float otherGap = vOtherGap;
     float otherFirst = vOtherFirst;
-    if (kArcs) {
+    if (kRing2) {
         // Around a rounded corner the other half arc and the side beyond it are the nearest primitives
         // after the ring neighbours, near enough to be measured for most pixels: compared here, without a
         // fetch, they drop out of the list walk.
