@@ -212,7 +212,9 @@ float boltBase(Electricity el, float fi) { return el.base + el.Hb * (0.05 + 0.07
 // reach of their light (gr px beyond a bolt's band), so that their light runs on down the arm's middle where
 // the owner changes. Call once per pixel before electricBolt.
 void electricSides(inout FxEdge e, Electricity el, float gr) {
-    fxFarSide(e, boltBase(el, 0.0) - 1.3 * boltAmp(el, 0.0) - gr, boltBase(el, 2.0) + 1.3 * boltAmp(el, 2.0) + gr);
+    float lo = boltBase(el, 0.0) - 1.3 * boltAmp(el, 0.0) - gr;
+    float hi = boltBase(el, 2.0) + 1.3 * boltAmp(el, 2.0) + gr;
+    fxFarSide(e, lo, hi);
 }
 
 // Distance to bolt i of a look, as the style draws it (after electricSides).

@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -418,9 +419,9 @@ std::vector<TipCase> sharpTips() {
     // - between the soft joins 50 px before the tip, where the section of the other side nearest to the
     //   pixel changes: each section draws its side's bolts in its own frame, turned by the join's 30 degrees.
     const Vec2 joins = armTip + Vec2{47.0f, 15.5f};
-    return {{"KinkedTipOfTheFace", face, faceTip, {}, {}},
-            {"NarrowArm", arm, armTip, {},
-             {{armTip, 45.0f}, {armTip + Vec2{170, 60}, 45.0f}, {armTip + Vec2{147, 74}, 45.0f}, {joins, 18.0f}}}};
+    const std::vector<std::pair<Vec2, float>> armCut = {
+        {armTip, 45.0f}, {armTip + Vec2{170, 60}, 45.0f}, {armTip + Vec2{147, 74}, 45.0f}, {joins, 18.0f}};
+    return {{"KinkedTipOfTheFace", face, faceTip, {}, {}}, {"NarrowArm", arm, armTip, {}, armCut}};
 }
 
 // Near each sharp tip, in the look's defaults, the styles light the slice without a glow cut off along a
@@ -564,7 +565,8 @@ TEST_F(HandDrawnStyles, BoltsRunOnWhereTheOwnerChangesAtASharpTip) {
                 if (!c.boltsCutAt.empty()) {
                     std::printf("[ KNOWN    ] %s in \"%s\" at %.1f s: the bolts are cut off where the owner "
                                 "changes in the known places (%d pairs, the worst by %.1f/255)\n",
-                                c.name, kStyles[style].name, double(time), known, double(knownWorst * 255.0f));
+                                c.name, kStyles[style].name, double(time), known,
+                                double(knownWorst * 255.0f));
                 }
                 knownInCase += known;
                 EXPECT_EQ(steps, 0)
