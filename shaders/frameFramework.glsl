@@ -288,8 +288,8 @@ vec2 cellAt(vec4 kp, vec3 kc, vec2 rng, float d, float depth, float phase, float
     return fxLocal(kp, kc, d, depth, fxKraw(kp, kc, depth) + phase - c);
 }
 
-// The parameters of one of the sides near the pixel: s2 = 0 the owning side, 1 the second, 2 the side across
-// the owning visual side's far corner.
+// The parameters of one of the sides near the pixel: s2 = 0 the owning side, 1 the second, 2 the third, 3 the
+// side across the owning visual side's far corner that fxFarSide found.
 void sideOf(FxEdge e, int s2, out vec4 kp, out vec3 kc, out vec2 rng, out float d) {
     if (s2 == 0) {
         kp = e.kp;
@@ -305,10 +305,17 @@ void sideOf(FxEdge e, int s2, out vec4 kp, out vec3 kc, out vec2 rng, out float 
         d = e.d2;
         return;
     }
-    kp = e.kp3;
-    kc = e.kc3;
-    rng = e.rng3;
-    d = e.d3;
+    if (s2 == 2) {
+        kp = e.kp3;
+        kc = e.kc3;
+        rng = e.rng3;
+        d = e.d3;
+        return;
+    }
+    kp = e.kpF;
+    kc = e.kcF;
+    rng = e.rngF;
+    d = e.dF;
 }
 
 // Which third side's shapes nearbyShapes looks up, besides the owning and the second side's: none, only one

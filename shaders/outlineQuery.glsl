@@ -152,6 +152,16 @@ struct FxEdge {
     vec4 kp3;
     vec3 kc3;
     vec2 rng3;
+    int far3;    // the section at the owning visual side's far sharp corner, across it (-1 where that corner
+                 // is not sharp or the section is the second side): fxFarSide finds the section of that
+                 // visual side nearest to the pixel for a style that asks for it
+    bool far3End; // that corner is at the owning visual side's end
+    bool hasF;   // fxFarSide found that section near enough: its line's signed distance, pattern parameters,
+                 // trims and shapes' pattern numbers
+    float dF;
+    vec4 kpF;
+    vec3 kcF;
+    vec2 rngF;
     vec4 vs;     // owning side's visual side: px from its start, its length (0 on a rounded corner's arcs),
                  // mitre trims at its start and end corners
     float at;    // px along the owning visual side from its start corner
@@ -818,6 +828,9 @@ int fxNearestAcross(int k, bool atEnd, vec2 p) {
 //   pixel's owner changes. Only styles with small shapes draw those.
 void fxSetThird(inout FxEdge e, FxPrim m, int me, vec2 p, int second) {
     bool nearEnd = e.at >= 0.5 * m.vs.y;
+    float ff = nearEnd ? m.across.x : m.across.y;
+    e.far3 = ff > -0.5 && int(ff + 0.5) != second ? int(ff + 0.5) : -1;
+    e.far3End = !nearEnd;
     float f = nearEnd ? m.across.y : m.across.x;
     int k = -1;
     bool fromEnd = nearEnd;
@@ -846,6 +859,33 @@ void fxSetThird(inout FxEdge e, FxPrim m, int me, vec2 p, int second) {
     e.kp3 = s.kp;
     e.kc3 = s.kc;
     e.rng3 = s.rng;
+}
+
+// The side across the owning visual side's far sharp corner, for a style whose shapes on the line at depths
+// lo .. hi from it reach across a narrow arm (a star's point, a sliver): there the arm's other side lies
+// within reach of the pixel along most of the arm, and the light of its shapes must not stop down the arm's
+// middle, where the owner changes from one side to the other. The section of that visual side nearest to the
+// pixel (see fxNearestAcross) draws them, as it does for the pixels it owns across that line. Sets hasF and
+// the F fields where that section's line lies within lo .. hi of the pixel; costs a look at the corner's
+// section only where it lies further (across the far corner of a wide slice).
+void fxFarSide(inout FxEdge e, float lo, float hi) {
+    if (e.far3 < 0) {
+        return;
+    }
+    vec2 p = fxFragPx();
+    int k = fxNearestAcross(e.far3, e.far3End, p);
+    vec3 l = fxLineOf(k, p);
+    if (l.x < lo || l.x > hi) {
+        return;
+    }
+    int me = int(vIdx.x + 0.5);
+    FxSide s = fxStraightSide(fxPrim(k), p);
+    fxAcrossSeam(s, fxOwnPrim(), me, k, e.far3End);
+    e.hasF = true;
+    e.dF = s.d;
+    e.kpF = s.kp;
+    e.kcF = s.kc;
+    e.rngF = s.rng;
 }
 
 // A straight section, and the straight section it meets at the pixel's nearer end, if any. Past that end
@@ -974,6 +1014,13 @@ bool fxEdge(out FxEdge e) {
     e.kp3 = vec4(0.0);
     e.kc3 = vec3(0.0);
     e.rng3 = vec2(0.0);
+    e.far3 = -1;
+    e.far3End = false;
+    e.hasF = false;
+    e.dF = 0.0;
+    e.kpF = vec4(0.0);
+    e.kcF = vec3(0.0);
+    e.rngF = vec2(0.0);
     e.dash2 = vec2(0.0);
     e.cmax = 1e9;
     e.cd = vec2(0.0);

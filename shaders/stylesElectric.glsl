@@ -98,15 +98,16 @@ float boltSide(vec4 kp, vec3 kc, vec2 rng, float d, float N, float base, float a
 }
 
 // Distance to the bolt on the line at depth base; within `reach` px of a corner the second side's bolt
-// counts too, and a third side's across the nearer corner. The other sides are further passes of one loop,
-// not ifs: a software rasteriser runs both sides of an if for every fragment, but a loop's further passes
-// only while a fragment near a corner needs them.
+// counts too, a third side's across the nearer corner and, in a narrow arm, the arm's other side's (see
+// electricSides). The other sides are further passes of one loop, not ifs: a software rasteriser runs both
+// sides of an if for every fragment, but a loop's further passes only while a fragment near a corner or in
+// an arm needs them.
 float boltD(FxEdge e, float base, float amp, float tm, float seed, float m, float reach) {
     float tq = floor(15.0 * tm) * 1.37 + 11.0 * seed;
-    int sides = e.near3 ? 3 : (e.has2 && e.jd < reach ? 2 : 1);
+    int sides = e.hasF ? 4 : (e.near3 ? 3 : (e.has2 && e.jd < reach ? 2 : 1));
     float r = 1e5;
     for (int s = 0; s < sides; ++s) {
-        if (s == 1 && (!(e.has2 && e.jd < reach) || (e.near3 && e.swap2))) {
+        if ((s == 1 && (!(e.has2 && e.jd < reach) || (e.near3 && e.swap2))) || (s == 2 && !e.near3)) {
             continue;
         }
         vec4 kp;
@@ -206,7 +207,17 @@ Electricity electricityOf(Look k) {
 float boltAmp(Electricity el, float fi) { return el.Hb * el.amp * (1.0 + 0.5 * fi); }
 float boltBase(Electricity el, float fi) { return el.base + el.Hb * (0.05 + 0.07 * fi); }
 
-// Distance to bolt i of a look, as the style draws it.
+// The sides whose bolts the pixel sees besides those of the outline query's record: in a narrow arm the
+// bolts of the arm's other side, across the owning visual side's far corner, where the pixel lies within
+// reach of their light (gr px beyond a bolt's band), so that their light runs on down the arm's middle where
+// the owner changes. Call once per pixel before electricBolt.
+void electricSides(inout FxEdge e, Electricity el, float gr) {
+    float lo = boltBase(el, 0.0) - 1.3 * boltAmp(el, 0.0) - gr;
+    float hi = boltBase(el, 2.0) + 1.3 * boltAmp(el, 2.0) + gr;
+    fxFarSide(e, lo, hi);
+}
+
+// Distance to bolt i of a look, as the style draws it (after electricSides).
 float electricBolt(FxEdge e, Look k, Electricity el, float fi) {
     float am = boltAmp(el, fi);
     float bb = boltBase(el, fi);
@@ -221,6 +232,7 @@ void styleElectricity(FxEdge e, Look k) {
     float sf = float(k.style);
     line(e, el.base, 0.7 * k.hw, k.c1, 1.0);
     float gr = k.hw + 3.5 * SIG; // beyond it a glow is below 1/400
+    electricSides(e, el, gr);
     // The bolts whose band the pixel is near, in order; a loop over only those stops once no fragment needs
     // a further bolt (see nearbyShapes).
     int nearBolt[3];

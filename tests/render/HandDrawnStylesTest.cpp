@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -380,7 +381,9 @@ struct TipCase {
     Polygon ring;
     Vec2 tip;
     std::vector<int> knownCut; // styles whose glow is still cut off there
-    bool boltsCut;             // the electric family's bolts are still cut off there
+    // Circles (centre, radius) in which the electric family's bolts are still cut off: elsewhere they must
+    // run on.
+    std::vector<std::pair<Vec2, float>> boltsCutAt;
 };
 constexpr int kTipView = 200;
 
@@ -395,9 +398,17 @@ std::vector<TipCase> sharpTips() {
     for (const Vec2& v : std::vector<Vec2>{{0, 0}, {50, -3}, {125, 35}, {170, 60}, {147, 74}, {44, 34}}) {
         arm.push_back(armTip + v);
     }
-    // In the arm a pixel sees the bolts of its own side and of the sides across the arm's two ends, not those
-    // of the arm's other side, which lie across the arm within reach of their light.
-    return {{"KinkedTipOfTheFace", face, faceTip, {}, false}, {"NarrowArm", arm, armTip, {}, true}};
+    // Down the arm's middle a pixel sees the bolts of the arm's other side, which lie across the arm within
+    // reach of their light. Still cut off:
+    // - near the arm's acute corners (the tip, the far end's): the owning side draws its bolt where its line
+    //   at the bolt's depth has already ended, held at the corner's pattern position, and the side across
+    //   draws it where that line carries on straight;
+    // - between the soft joins 50 px before the tip, where the section of the other side nearest to the
+    //   pixel changes: each section draws its side's bolts in its own frame, turned by the join's 30 degrees.
+    const Vec2 joins = armTip + Vec2{47.0f, 15.5f};
+    const std::vector<std::pair<Vec2, float>> armCut = {
+        {armTip, 45.0f}, {armTip + Vec2{170, 60}, 45.0f}, {armTip + Vec2{147, 74}, 45.0f}, {joins, 18.0f}};
+    return {{"KinkedTipOfTheFace", face, faceTip, {}, {}}, {"NarrowArm", arm, armTip, {}, armCut}};
 }
 
 // Near each sharp tip, in the look's defaults, the styles light the slice without a glow cut off along a
@@ -442,6 +453,7 @@ void main() {
     SIG = uOut.y;
     Look k = lookOf(e);
     Electricity el = electricityOf(k);
+    electricSides(e, el, k.hw + 3.5 * SIG);
     oCol = vec4(electricBolt(e, k, el, 0.0), electricBolt(e, k, el, 1.0), electricBolt(e, k, el, 2.0),
                 vIdx.x + 1.0 + 4096.0 * e.side);
 }
@@ -478,6 +490,7 @@ TEST_F(HandDrawnStyles, BoltsRunOnWhereTheOwnerChangesAtASharpTip) {
     constexpr float kTolerance = 4.0f / 255.0f;
     for (const TipCase& c : sharpTips()) {
         SCOPED_TRACE(c.name);
+        int knownInCase = 0;
         for (int style : {kStyleElectric, kStylePlasma, kStyleIceLightning}) {
             SCOPED_TRACE(kStyles[style].name);
             // Strikes of the bolts: each draws other random bolts.
@@ -493,7 +506,16 @@ TEST_F(HandDrawnStyles, BoltsRunOnWhereTheOwnerChangesAtASharpTip) {
                 glReadPixels(0, 0, W, H, GL_RGBA, GL_FLOAT, px.data());
                 ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
                 const auto at = [&](int x, int y) { return &px[(size_t(y) * W + size_t(x)) * 4]; };
-                int across = 0, steps = 0, sx = 0, sy = 0, sBolt = 0;
+                const auto nearKnownCut = [&](int x, int y) {
+                    for (const auto& [v, r] : c.boltsCutAt) {
+                        if (std::hypot(float(x) + 0.5f - v.x, float(y) + 0.5f - v.y) < r) {
+                            return true;
+                        }
+                    }
+                    return false;
+                };
+                int across = 0, steps = 0, known = 0, sx = 0, sy = 0, sBolt = 0;
+                float knownWorst = 0.0f;
                 float worst = 0.0f, near = 0.0f, far = 0.0f;
                 for (int y = 0; y + 1 < H; ++y) {
                     for (int x = 0; x + 1 < W; ++x) {
@@ -508,7 +530,10 @@ TEST_F(HandDrawnStyles, BoltsRunOnWhereTheOwnerChangesAtASharpTip) {
                             for (int bolt = 0; bolt < 3; ++bolt) {
                                 const float lo = std::min(a[bolt], b[bolt]), hi = std::max(a[bolt], b[bolt]);
                                 const float step = boltLight(lo + kSpacing, bolt) - boltLight(hi, bolt);
-                                if (step > kTolerance) {
+                                if (step > kTolerance && nearKnownCut(x, y)) {
+                                    ++known;
+                                    knownWorst = std::max(knownWorst, step);
+                                } else if (step > kTolerance) {
                                     ++steps;
                                     if (step > worst) {
                                         worst = step;
@@ -524,18 +549,21 @@ TEST_F(HandDrawnStyles, BoltsRunOnWhereTheOwnerChangesAtASharpTip) {
                     }
                 }
                 EXPECT_GT(across, 50) << "pixels of neighbouring owners compared";
-                if (c.boltsCut) {
+                if (!c.boltsCutAt.empty()) {
                     std::printf("[ KNOWN    ] %s in \"%s\" at %.1f s: the bolts are cut off where the owner "
-                                "changes (%d pairs, the worst by %.1f/255)\n",
-                                c.name, kStyles[style].name, double(time), steps, double(worst * 255.0f));
-                    EXPECT_GT(steps, 0) << "no longer cut off: leaves the known faults";
-                    continue;
+                                "changes in the known places (%d pairs, the worst by %.1f/255)\n",
+                                c.name, kStyles[style].name, double(time), known,
+                                double(knownWorst * 255.0f));
                 }
+                knownInCase += known;
                 EXPECT_EQ(steps, 0)
                     << steps << " pairs of neighbouring owners where a bolt's light steps, the worst by "
                     << worst * 255.0f << "/255 at " << sx << "," << sy << " (bolt " << sBolt << ", " << near
                     << " and " << far << " px from it)";
             }
+        }
+        if (!c.boltsCutAt.empty()) {
+            EXPECT_GT(knownInCase, 0) << "no longer cut off in the known places: leaves the known faults";
         }
     }
     program.release();
