@@ -121,6 +121,9 @@ struct FxEdge {
     vec4 kp3;
     vec3 kc3;
     vec2 rng3;
+    bool look3;  // there is a third side (has3 once fxThirdFrame has read it): d3, near3 and swap2 are known
+    int k3;      // its primitive, and whether it lies across the owning side's end (for fxThirdFrame)
+    bool end3;
     vec4 vs;     // owning side's visual side: px from its start, its length (0 on a rounded corner's arcs),
                  // mitre trims at its start and end corners
     float at;    // px along the owning visual side from its start corner
@@ -760,7 +763,9 @@ int fxNearestAcross(int k, bool atEnd, vec2 p) {
 // - Else across the far sharp corner: in a narrow arm (a star's point, the tip of a sliver) the shapes of the
 //   arm's other side lie across the arm, within reach of the pixel, and their light must not stop where the
 //   pixel's owner changes. Only styles with small shapes draw those.
-void fxSetThird(inout FxEdge e, FxPrim m, int me, vec2 p, int second) {
+// Only which section it is and its line's distance are found here; its pattern data, eight more texels, only
+// where fxThirdFrame is called.
+void fxSetThird(inout FxEdge e, FxPrim m, vec2 p, int second) {
     bool nearEnd = e.at >= 0.5 * m.vs.y;
     float f = nearEnd ? m.across.y : m.across.x;
     int k = -1;
@@ -783,13 +788,25 @@ void fxSetThird(inout FxEdge e, FxPrim m, int me, vec2 p, int second) {
             return;
         }
     }
-    FxSide s = fxStraightSide(fxPrim(k), p);
-    fxAcrossSeam(s, m, me, k, fromEnd);
-    e.has3 = true;
-    e.d3 = s.d;
-    e.kp3 = s.kp;
-    e.kc3 = s.kc;
-    e.rng3 = s.rng;
+    e.look3 = true;
+    e.k3 = k;
+    e.end3 = fromEnd;
+    e.d3 = fxLineOf(k, p).x;
+}
+
+// The third side's pattern data (has3, d3, kp3, kc3, rng3), where fxSetThird found one. A style that needs
+// them only near a join calls it itself, in a loop of at most one pass (see nearbyShapes), so that no other
+// pixel reads them.
+void fxThirdFrame(inout FxEdge e) {
+    for (int i = 0; i < (e.look3 ? 1 : 0); ++i) {
+        FxSide s = fxStraightSide(fxPrim(e.k3), fxFragPx());
+        fxAcrossSeam(s, fxOwnPrim(), int(vIdx.x + 0.5), e.k3, e.end3);
+        e.has3 = true;
+        e.d3 = s.d;
+        e.kp3 = s.kp;
+        e.kc3 = s.kc;
+        e.rng3 = s.rng;
+    }
 }
 
 // A straight section, and the straight section it meets at the pixel's nearer end, if any. Past that end
@@ -881,11 +898,12 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
             fxWantCorner(e, m.lines, me, o, atEnd, false);
         }
     }
-    fxSetThird(e, m, me, p, second);
+    fxSetThird(e, m, p, second);
 }
 
-// Decides ownership of this pixel and, when owned, fills e; false means the fragment is not ours.
-bool fxEdge(out FxEdge e) {
+// Decides ownership of this pixel and, when owned, fills e; false means the fragment is not ours. With
+// thirdFrame false the third side's pattern data are left for the style to read (fxThirdFrame).
+bool fxEdgeOf(out FxEdge e, bool thirdFrame) {
 #ifdef FX_COUNT_FRAGMENTS
     atomicCounterIncrement(fxQueried);
 #endif
@@ -916,6 +934,9 @@ bool fxEdge(out FxEdge e) {
     e.kp3 = vec4(0.0);
     e.kc3 = vec3(0.0);
     e.rng3 = vec2(0.0);
+    e.look3 = false;
+    e.k3 = -1;
+    e.end3 = false;
     e.dash2 = vec2(0.0);
     e.cmax = 1e9;
     e.cd = vec2(0.0);
@@ -942,5 +963,10 @@ bool fxEdge(out FxEdge e) {
     e.sides = m.sides;
     e.unit = vIdx.y;
     e.uv = vUnit;
+    for (int i = 0; i < (thirdFrame ? 1 : 0); ++i) {
+        fxThirdFrame(e);
+    }
     return true;
 }
+
+bool fxEdge(out FxEdge e) { return fxEdgeOf(e, true); }

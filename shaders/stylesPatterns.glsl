@@ -172,8 +172,14 @@ float strandDist(FxEdge e, Wave w, float Dc, float sgn) {
 // The px from a tube's edge, in glow sigmas, beyond which its glow adds nothing a frame can show.
 const float kWaveGlowReach = 7.0;
 
-int waveSides(FxEdge e, float A, float Dc, float reach, out ivec2 s) {
+int waveSides(inout FxEdge e, float A, float Dc, float reach, out ivec2 s) {
     float band = max(abs(e.d - Dc) - A, 0.0);
+    // The third side's pattern data are read only where its wave may reach (d3 is its line's distance until
+    // then, the same to a rounding).
+    int read3 = e.look3 && length(vec2(band, wavePast(e, 2))) < reach + 0.01 ? 1 : 0;
+    for (int i = 0; i < read3; ++i) { // a loop, not an if: see nearbyShapes
+        fxThirdFrame(e);
+    }
     int n = 0;
     s = ivec2(0);
     if (e.has2 && length(vec2(band, wavePast(e, 1))) < reach) {
