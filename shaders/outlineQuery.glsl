@@ -124,6 +124,10 @@ struct FxEdge {
     bool look3;  // there is a third side (has3 once fxThirdFrame has read it): d3, near3 and swap2 are known
     int k3;      // its primitive, and whether it lies across the owning side's end (for fxThirdFrame)
     bool end3;
+    int kf;      // the section across the owning section's far join where that join is soft (-1 elsewhere), as
+    float tf;    // the second side is across the nearer one: px along to that join, its tan(turn / 2)
+    float tmf;
+    bool endF;   // that join is at the owning section's end
     vec4 vs;     // owning side's visual side: px from its start, its length (0 on a rounded corner's arcs),
                  // mitre trims at its start and end corners
     float at;    // px along the owning visual side from its start corner
@@ -889,6 +893,11 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
         fxSetSecond(e, other, convex);
         e.cd = vec2(e.d1, e.d2);
         second = o;
+        bool farSoft = (m.flags & (atEnd ? kFlagStartSoft : kFlagEndSoft)) != 0;
+        e.kf = farSoft ? (atEnd ? m.prev : m.next) : -1;
+        e.tf = max(atEnd ? tt : m.len - tt, 0.0);
+        e.tmf = atEnd ? m.trim.x : m.trim.y;
+        e.endF = !atEnd;
         if (!soft) {
             fxWantCorner(e, m.lines, me, o, atEnd, false);
         }
@@ -940,6 +949,10 @@ bool fxEdgeOf(out FxEdge e, bool thirdFrame) {
     e.look3 = false;
     e.k3 = -1;
     e.end3 = false;
+    e.kf = -1;
+    e.tf = 0.0;
+    e.tmf = 0.0;
+    e.endF = false;
     e.dash2 = vec2(0.0);
     e.cmax = 1e9;
     e.cd = vec2(0.0);
@@ -973,3 +986,11 @@ bool fxEdgeOf(out FxEdge e, bool thirdFrame) {
 }
 
 bool fxEdge(out FxEdge e) { return fxEdgeOf(e, true); }
+
+// The section across the owning section's far soft join (e.kf) seen from this pixel: its line's signed
+// distance, its pattern parameters and trims, numbered on across the ring's seam from the owning section's.
+FxSide fxFarSoftSide(FxEdge e) {
+    FxSide s = fxStraightSide(fxPrim(e.kf), fxFragPx());
+    fxAcrossSeam(s, fxOwnPrim(), int(vIdx.x + 0.5), e.kf, e.endF);
+    return s;
+}
