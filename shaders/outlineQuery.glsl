@@ -898,16 +898,13 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
         e.tf = max(atEnd ? tt : m.len - tt, 0.0);
         e.tmf = atEnd ? m.trim.x : m.trim.y;
         e.endF = !atEnd;
-        if (!soft) {
-            fxWantCorner(e, m.lines, me, o, atEnd, false);
-        }
-        // A loop, not an if (see nearbyShapes): where no pixel's nearer join is soft (a rectangle) nothing
-        // reads the section across the visual side's corner.
-        for (int i = 0; i < (soft ? 1 : 0); ++i) {
+        if (soft) {
             // The section across a soft join belongs to the same visual side, whose shapes the owning section
             // draws already: drawn again in the neighbour's frame they would add their light twice.
             e.rng2 = kNoShapes;
             second = fxSideCorner(e, m, me, p, abs(e.tm) < kStraightTan);
+        } else {
+            fxWantCorner(e, m.lines, me, o, atEnd, false);
         }
     }
     fxSetThird(e, m, p, second);
