@@ -21,20 +21,9 @@ float revealFactor(FxEdge e, float along) {
     return uRev.x; // "Fade"
 }
 
-// The styles that read the third side's pattern data themselves, only near a join (fxThirdFrame): their
-// glow reaches a third side's wave there alone.
-bool readsThirdItself() {
-#ifdef FX_STYLE
-    int style = FX_STYLE;
-#else
-    int style = roundHalfAway(uStyle.x);
-#endif
-    return style == kStyleHelix || style == kStyleLiquidWave;
-}
-
 void main() {
     FxEdge e;
-    if (!fxEdgeOf(e, !readsThirdItself())) {
+    if (!fxEdge(e)) {
         discard;
     }
     gC = vec3(0.0);

@@ -121,9 +121,6 @@ struct FxEdge {
     vec4 kp3;
     vec3 kc3;
     vec2 rng3;
-    bool look3;  // there is a third side (has3 once fxThirdFrame has read it): d3, near3 and swap2 are known
-    int k3;      // its primitive, and whether it lies across the owning side's end (for fxThirdFrame)
-    bool end3;
     int kf;      // the section across the owning section's far join where that join is soft (-1 elsewhere), as
     float tf;    // the second side is across the nearer one: px along to that join, its tan(turn / 2)
     float tmf;
@@ -767,9 +764,7 @@ int fxNearestAcross(int k, bool atEnd, vec2 p) {
 // - Else across the far sharp corner: in a narrow arm (a star's point, the tip of a sliver) the shapes of the
 //   arm's other side lie across the arm, within reach of the pixel, and their light must not stop where the
 //   pixel's owner changes. Only styles with small shapes draw those.
-// Only which section it is and its line's distance are found here; its pattern data, eight more texels, only
-// where fxThirdFrame is called.
-void fxSetThird(inout FxEdge e, FxPrim m, vec2 p, int second) {
+void fxSetThird(inout FxEdge e, FxPrim m, int me, vec2 p, int second) {
     bool nearEnd = e.at >= 0.5 * m.vs.y;
     float f = nearEnd ? m.across.y : m.across.x;
     int k = -1;
@@ -792,25 +787,13 @@ void fxSetThird(inout FxEdge e, FxPrim m, vec2 p, int second) {
             return;
         }
     }
-    e.look3 = true;
-    e.k3 = k;
-    e.end3 = fromEnd;
-    e.d3 = fxLineOf(k, p).x;
-}
-
-// The third side's pattern data (has3, d3, kp3, kc3, rng3), where fxSetThird found one. A style that needs
-// them only near a join calls it itself, in a loop of at most one pass (see nearbyShapes), so that no other
-// pixel reads them.
-void fxThirdFrame(inout FxEdge e) {
-    for (int i = 0; i < (e.look3 ? 1 : 0); ++i) {
-        FxSide s = fxStraightSide(fxPrim(e.k3), fxFragPx());
-        fxAcrossSeam(s, fxOwnPrim(), int(vIdx.x + 0.5), e.k3, e.end3);
-        e.has3 = true;
-        e.d3 = s.d;
-        e.kp3 = s.kp;
-        e.kc3 = s.kc;
-        e.rng3 = s.rng;
-    }
+    FxSide s = fxStraightSide(fxPrim(k), p);
+    fxAcrossSeam(s, m, me, k, fromEnd);
+    e.has3 = true;
+    e.d3 = s.d;
+    e.kp3 = s.kp;
+    e.kc3 = s.kc;
+    e.rng3 = s.rng;
 }
 
 // A straight section, and the straight section it meets at the pixel's nearer end, if any. Past that end
@@ -907,12 +890,11 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
             fxWantCorner(e, m.lines, me, o, atEnd, false);
         }
     }
-    fxSetThird(e, m, p, second);
+    fxSetThird(e, m, me, p, second);
 }
 
-// Decides ownership of this pixel and, when owned, fills e; false means the fragment is not ours. With
-// thirdFrame false the third side's pattern data are left for the style to read (fxThirdFrame).
-bool fxEdgeOf(out FxEdge e, bool thirdFrame) {
+// Decides ownership of this pixel and, when owned, fills e; false means the fragment is not ours.
+bool fxEdge(out FxEdge e) {
 #ifdef FX_COUNT_FRAGMENTS
     atomicCounterIncrement(fxQueried);
 #endif
@@ -943,9 +925,6 @@ bool fxEdgeOf(out FxEdge e, bool thirdFrame) {
     e.kp3 = vec4(0.0);
     e.kc3 = vec3(0.0);
     e.rng3 = vec2(0.0);
-    e.look3 = false;
-    e.k3 = -1;
-    e.end3 = false;
     e.kf = -1;
     e.tf = 0.0;
     e.tmf = 0.0;
@@ -976,13 +955,8 @@ bool fxEdgeOf(out FxEdge e, bool thirdFrame) {
     e.sides = m.sides;
     e.unit = vIdx.y;
     e.uv = vUnit;
-    for (int i = 0; i < (thirdFrame ? 1 : 0); ++i) {
-        fxThirdFrame(e);
-    }
     return true;
 }
-
-bool fxEdge(out FxEdge e) { return fxEdgeOf(e, true); }
 
 // The section across the owning section's far soft join (e.kf) seen from this pixel: its line's signed
 // distance, its pattern parameters and trims, numbered on across the ring's seam from the owning section's.

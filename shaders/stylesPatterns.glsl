@@ -161,7 +161,7 @@ Wave waveOf(FxEdge e, int s2, float A, float Dc, float phase) {
 // nearer join changes from one end to the other inside a short section of a curve the wave of the section
 // that stops being the second side would stop there. past is px from the pixel back to the far join's
 // bisector, as wavePast; it is bounded first from the owning section alone (the two lines meet at the join),
-// and found only where the bound lets the wave reach.
+// and the wave is taken only where the bound lets it reach.
 int farSoftWave(FxEdge e, float A, float Dc, float phase, float reach, out Wave w) {
     float sinHalf = abs(e.tmf) / sqrt(1.0 + e.tmf * e.tmf);
     float cosHalf = 1.0 / sqrt(1.0 + e.tmf * e.tmf);
@@ -198,14 +198,8 @@ float strandDist(FxEdge e, Wave w, float Dc, float sgn) {
 // The px from a tube's edge, in glow sigmas, beyond which its glow adds nothing a frame can show.
 const float kWaveGlowReach = 7.0;
 
-int waveSides(inout FxEdge e, float A, float Dc, float reach, out ivec2 s) {
+int waveSides(FxEdge e, float A, float Dc, float reach, out ivec2 s) {
     float band = max(abs(e.d - Dc) - A, 0.0);
-    // The third side's pattern data are read only where its wave may reach (d3 is its line's distance until
-    // then, the same to a rounding).
-    int read3 = e.look3 && length(vec2(band, wavePast(e, 2))) < reach + 0.01 ? 1 : 0;
-    for (int i = 0; i < read3; ++i) { // a loop, not an if: see nearbyShapes
-        fxThirdFrame(e);
-    }
     int n = 0;
     s = ivec2(0);
     if (e.has2 && length(vec2(band, wavePast(e, 1))) < reach) {
