@@ -162,6 +162,10 @@ struct FxEdge {
     vec4 kpF;
     vec3 kcF;
     vec2 rngF;
+    int kf;      // the section across the owning section's far join where that join is soft (-1 elsewhere), as
+    float tf;    // the second side is across the nearer one: px along to that join, its tan(turn / 2)
+    float tmf;
+    bool endF;   // that join is at the owning section's end
     vec4 vs;     // owning side's visual side: px from its start, its length (0 on a rounded corner's arcs),
                  // mitre trims at its start and end corners
     float at;    // px along the owning visual side from its start corner
@@ -970,6 +974,11 @@ void fxOnStraight(inout FxEdge e, FxPrim m, int me, vec2 p, vec2 ring) {
         fxSetSecond(e, other, convex);
         e.cd = vec2(e.d1, e.d2);
         second = o;
+        bool farSoft = (m.flags & (atEnd ? kFlagStartSoft : kFlagEndSoft)) != 0;
+        e.kf = farSoft ? (atEnd ? m.prev : m.next) : -1;
+        e.tf = max(atEnd ? tt : m.len - tt, 0.0);
+        e.tmf = atEnd ? m.trim.x : m.trim.y;
+        e.endF = !atEnd;
         if (soft) {
             // The section across a soft join belongs to the same visual side, whose shapes the owning section
             // draws already: drawn again in the neighbour's frame they would add their light twice.
@@ -1021,6 +1030,10 @@ bool fxEdge(out FxEdge e) {
     e.kpF = vec4(0.0);
     e.kcF = vec3(0.0);
     e.rngF = vec2(0.0);
+    e.kf = -1;
+    e.tf = 0.0;
+    e.tmf = 0.0;
+    e.endF = false;
     e.dash2 = vec2(0.0);
     e.cmax = 1e9;
     e.cd = vec2(0.0);
@@ -1048,4 +1061,12 @@ bool fxEdge(out FxEdge e) {
     e.unit = vIdx.y;
     e.uv = vUnit;
     return true;
+}
+
+// The section across the owning section's far soft join (e.kf) seen from this pixel: its line's signed
+// distance, its pattern parameters and trims, numbered on across the ring's seam from the owning section's.
+FxSide fxFarSoftSide(FxEdge e) {
+    FxSide s = fxStraightSide(fxPrim(e.kf), fxFragPx());
+    fxAcrossSeam(s, fxOwnPrim(), int(vIdx.x + 0.5), e.kf, e.endF);
+    return s;
 }

@@ -160,18 +160,44 @@ float wavePast(FxEdge e, int s2) {
     return 0.5 * abs(e.d3 - e.d1);
 }
 
+// The wave in the frame of a side with pattern parameters kp and trims kc, past px beyond its own pixels.
+Wave waveIn(vec4 kp, vec3 kc, float A, float Dc, float phase, float past) {
+    Wave w;
+    w.pp = fxPeriodPx(kp, kc, Dc);
+    w.a = 6.2831853 * fract(fxKof(kp, kc, Dc) + phase); // the angle of kk + ph, reduced to one turn
+    w.As = A * smoothstep(1.5 * A, 3.0 * A, w.pp);
+    w.past = past;
+    return w;
+}
+
 Wave waveOf(FxEdge e, int s2, float A, float Dc, float phase) {
     vec4 kp;
     vec3 kc;
     vec2 rng;
     float d;
     sideOf(e, s2, kp, kc, rng, d);
-    Wave w;
-    w.pp = fxPeriodPx(kp, kc, Dc);
-    w.a = 6.2831853 * fract(fxKof(kp, kc, Dc) + phase); // the angle of kk + ph, reduced to one turn
-    w.As = A * smoothstep(1.5 * A, 3.0 * A, w.pp);
-    w.past = wavePast(e, s2);
-    return w;
+    return waveIn(kp, kc, A, Dc, phase, wavePast(e, s2));
+}
+
+// How many waves of the section across the owning section's far soft join (e.kf) may pass nearer than
+// `reach` px to this pixel (0 or 1): the second side is the section across the nearer join, and where the
+// nearer join changes from one end to the other inside a short section of a curve the wave of the section
+// that stops being the second side would stop there. past is px from the pixel back to the far join's
+// bisector, as wavePast; it is bounded first from the owning section alone (the two lines meet at the join),
+// and the wave is taken only where the bound lets it reach.
+int farSoftWave(FxEdge e, float A, float Dc, float phase, float reach, out Wave w) {
+    float sinHalf = abs(e.tmf) / sqrt(1.0 + e.tmf * e.tmf);
+    float cosHalf = 1.0 / sqrt(1.0 + e.tmf * e.tmf);
+    float scale = 0.5 / max(sinHalf, 0.05);
+    float bound = 2.0 * sinHalf * scale * max(e.tf * cosHalf - abs(e.d1) * sinHalf, 0.0);
+    float band = max(abs(e.d - Dc) - A, 0.0);
+    int n = e.kf >= 0 && length(vec2(band, bound)) < reach + 0.01 ? 1 : 0;
+    w = Wave(0.0, 0.0, 1.0, 1e9);
+    for (int i = 0; i < n; ++i) { // a loop, not an if: see nearbyShapes
+        FxSide s = fxFarSoftSide(e);
+        w = waveIn(s.kp, s.kc, A, Dc, phase, scale * abs(s.d - e.d1));
+    }
+    return n;
 }
 
 // Distance from this pixel to one strand y = Dc + sgn As sin(a) of a wave; sgn = 1 for Liquid Wave's wave
@@ -266,6 +292,12 @@ void styleLiquidWave(FxEdge e, Look k) {
         Wave o = waveOf(e, sides[i], A, Dc, k.phase);
         float ow = k.hw * (2.0 + 0.5 * sin(o.a + 2.0 * k.time));
         edge = min(edge, strandDist(e, o, Dc, 1.0) - ow);
+    }
+    Wave f;
+    int nf = farSoftWave(e, A, Dc, k.phase, min(edge, kWaveGlowReach * SIG) + 2.5 * k.hw, f);
+    for (int i = 0; i < nf; ++i) {
+        float fw = k.hw * (2.0 + 0.5 * sin(f.a + 2.0 * k.time));
+        edge = min(edge, strandDist(e, f, Dc, 1.0) - fw);
     }
     neon(dist, w, k.c0, 0.0);
     gG += k.c0 * fxG(max(edge, 0.0), SIG);

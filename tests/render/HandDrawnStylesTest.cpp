@@ -700,6 +700,49 @@ TEST_P(HandDrawnFixtures, NoPixelBrighterThanAtTheSameDistanceFromAStraightSide)
     }
 }
 
+// The styles whose light fades everywhere inside a slice: neither shapes with hard ends nor random bolts and
+// flames, so a hard step anywhere in their light is a glow cut off. The waves draw each section's wave in
+// its own frame; along a curve drawn with many points the wave a pixel sees across a join must not change
+// where the pixel's nearer join changes from one end of its section to the other.
+const int kSoftLightStyles[] = {5, 9, 20, 21, 25, 26};
+
+// Glows cut off somewhere inside a fixture, by fixture, style and look (true: the shows' defaults).
+struct KnownCut {
+    const char* fixture;
+    int style;
+    bool showLook;
+};
+const KnownCut kKnownCuts[] = {
+    {"JitteredBlob", 21, false}, // where three short sections' regions meet deep inside a bump
+};
+
+// Over a whole hand-drawn fixture, in the fixture look and in the shows' defaults, the styles of
+// kSoftLightStyles light the slice without a hard step (hardStep), as they light a rectangle.
+TEST_P(HandDrawnFixtures, NoHardEdgeAnywhereInside) {
+    constexpr int W = 160, H = 160;
+    const Fixture& fixture = GetParam();
+    for (int style : kSoftLightStyles) {
+        SCOPED_TRACE(kStyles[style].name);
+        for (bool showLook : {false, true}) {
+            SCOPED_TRACE(showLook ? "the shows' defaults" : "the fixture look");
+            const Pixels px = showLook ? render(fixture.rings, style, W, H, 60.0f, 80.0f, 10.0f)
+                                       : render(fixture.rings, style, W, H, kFixtureCornerSize);
+            Vec2 at = {0.0f, 0.0f};
+            const int n = hardSteps(px, fixture.rings, {80.0f, 80.0f}, 1e4f, at);
+            const bool known = std::any_of(std::begin(kKnownCuts), std::end(kKnownCuts), [&](const KnownCut& k) {
+                return fixture.name == std::string(k.fixture) && style == k.style && showLook == k.showLook;
+            });
+            if (known) {
+                std::printf("[ KNOWN    ] %s in \"%s\": the glow is cut off inside (%d px)\n", fixture.name,
+                            kStyles[style].name, n);
+                EXPECT_GT(n, 0) << "no longer cut off: leaves the known cuts";
+                continue;
+            }
+            EXPECT_EQ(n, 0) << n << " pixels where the glow is cut off, the first at " << at.x << "," << at.y;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, HandDrawnFixtures, testing::ValuesIn(kFixtures),
                          [](const testing::TestParamInfo<Fixture>& info) {
                              return std::string(info.param.name);
