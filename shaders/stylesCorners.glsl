@@ -28,13 +28,18 @@ void styleGradientBrackets(FxEdge e, Look k) {
 // each further in and shorter, centred on the corner's bisector (none at joints that do not turn); an
 // inner line over the middle of each side.
 // Px to Cyber Corners' three strokes (x, y, z: further in and shorter) of a convex corner chamfered by cc:
-// dch = the pixel's depth inside the chamfer's cut line, along = its distance from the corner's bisector.
-vec3 cyberStrokes(float dch, float along, float cc, Look k) {
+// dch = the pixel's depth inside the chamfer's cut line, along = its distance from the corner's bisector, sc
+// = sin and cos of half the corner's angle, h = half the shorter of its sides. A stroke ends where its
+// points lie further than h along either side from the corner: there the next corner takes over, and two
+// strokes meet in a chevron there on a rectangle's short side.
+vec3 cyberStrokes(float dch, float along, float cc, vec2 sc, float h, Look k) {
     vec3 r;
     for (int i = 0; i < 3; ++i) {
         float fi = float(i + 1);
-        float hl = 0.42 * cc * (1.0 - 0.2 * fi);
-        r[i] = length(vec2(dch - (k.d0 + 0.85 * k.unit * fi), max(along - hl, 0.0)));
+        float Dk = k.d0 + 0.85 * k.unit * fi;
+        // A point of the stroke u px from the bisector lies (Dk + cc cos) cos +- u sin along the sides.
+        float hl = min(0.42 * cc * (1.0 - 0.2 * fi), (h - (Dk + cc * sc.y) * sc.y) / max(sc.x, 1e-4));
+        r[i] = hl < 0.0 ? 1e9 : length(vec2(dch - Dk, max(along - hl, 0.0)));
     }
     return r;
 }
@@ -53,7 +58,7 @@ vec3 cyberNearStrokes(vec3 r, vec2 p, vec4 a, vec4 b, Look k) {
     float cc = min(0.8 * k.corner, b.w);
     // The scaled distances add up to the depth inside the bisector's normal; their difference times
     // tan(a / 2) is the distance from the bisector.
-    vec3 q = cyberStrokes(cs.x + cs.y - cc * a.w, abs(cs.x - cs.y) * sh / a.w, cc, k);
+    vec3 q = cyberStrokes(cs.x + cs.y - cc * a.w, abs(cs.x - cs.y) * sh / a.w, cc, vec2(sh, a.w), b.w, k);
     return mix(r, q, lessThan(q, r - vec3(1e-3)));
 }
 
@@ -68,7 +73,8 @@ void styleCyberCorners(FxEdge e, Look k) {
         // Distance from the corner's bisector: |cd.x - cd.y| / (2 cos(half the corner angle)), 0.7071
         // |cd.x - cd.y| at a right angle. A joint that hardly turns has no bisector to mark (there the two
         // sides' depths agree along the whole side, and the strokes would run its full length).
-        st = cyberStrokes(chamLine(e, cc), abs(e.fCd.x - e.fCd.y) * s.x / s.y, cc, k);
+        st = cyberStrokes(chamLine(e, cc), abs(e.fCd.x - e.fCd.y) * s.x / s.y, cc,
+                          vec2(s.x, 0.5 * s.y / s.x), 1e9, k);
     }
     if (kNearCorners && e.d > 0.0 && e.vs.y > 0.0) {
         // The strokes of the corners near the owning section too, each stroke drawn once from the nearest of

@@ -575,9 +575,9 @@ TEST_F(HandDrawnStyles, BoltsRunOnWhereTheOwnerChangesAtASharpTip) {
 // (the far side of a short side, the far end of the owning side). Every pixel near a cut must see it, or the
 // cut line's light stops in a straight edge where the owner changes.
 // - A quad under the right eye: the cuts of its short sides meet between its opposite sides.
-// - A sliver by the right cheek: at its wide end, sides of 30 to 40 px meet in three sharp corners; Cyber
-//   Corners' strokes along the chamfers there were drawn only from the pixel's nearest corner, and their
-//   glow stopped where the pixel's nearest corner changed.
+// - A six-sided piece by the right cheek, sides of 20 to 140 px: Cyber Corners' strokes along a chamfer
+//   were drawn only by the pixels whose nearest corner it is, and their glow stopped in straight edges where
+//   the pixel's nearest corner changed, across the piece and past its sharp right corner.
 struct ShortSidesCase {
     const char* name;
     std::vector<Vec2> points; // in the show's 1920 x 1080 view (y up)
