@@ -24,14 +24,10 @@ void styleGradientBrackets(FxEdge e, Look k) {
     neon(length(vec2(max(cAlong(e, k.d0) - k.corner, 0.0), e.d - k.d0)), 2.2 * k.hw, k.c0, 1.0);
 }
 
-// "Cyber Corners": a chamfered main line; at every convex corner three strokes parallel to the chamfer,
-// each further in and shorter, centred on the corner's bisector (none at joints that do not turn); an
-// inner line over the middle of each side.
 // Px to Cyber Corners' three strokes (x, y, z: further in and shorter) of a convex corner chamfered by cc:
 // dch = the pixel's depth inside the chamfer's cut line, along = its distance from the corner's bisector, sc
-// = sin and cos of half the corner's angle, h = half the shorter of its sides. A stroke ends where its
-// points lie further than h along either side from the corner: there the next corner takes over, and two
-// strokes meet in a chevron there on a rectangle's short side.
+// = sin and cos of half the corner's angle. A stroke ends where its points lie further than h px along
+// either side from the corner (1e9: nowhere).
 vec3 cyberStrokes(float dch, float along, float cc, vec2 sc, float h, Look k) {
     vec3 r;
     for (int i = 0; i < 3; ++i) {
@@ -46,8 +42,10 @@ vec3 cyberStrokes(float dch, float along, float cc, vec2 sc, float h, Look k) {
 
 // The strokes' distances r with those of one convex corner handed over to the owning section (a, b = its two
 // texels of vCorner, as nearCuts reads them) taken into account: each the least of the two. A corner draws
-// its strokes only inside both its sides' lines. The nearest corner is among these, measured the other way:
-// only a stroke nearer than rounding replaces its.
+// its strokes only inside both its sides' lines, and seen from here they end half the shorter of its sides
+// along from it, where the next corner's pixels begin on a side that short: on a rectangle the strokes of the
+// two corners of a short side meet there in a chevron, each drawn by its own corner's pixels as before. The
+// nearest corner is among these, measured the other way: only a stroke nearer than rounding replaces its.
 vec3 cyberNearStrokes(vec3 r, vec2 p, vec4 a, vec4 b, Look k) {
     vec2 cs = vec2(dot(a.xy, p) + a.z, dot(b.xy, p) + b.z);
     // sin(a / 2) of the corner's angle a; a.w = cos(a / 2). A joint that hardly turns has no strokes.
@@ -62,6 +60,9 @@ vec3 cyberNearStrokes(vec3 r, vec2 p, vec4 a, vec4 b, Look k) {
     return mix(r, q, lessThan(q, r - vec3(1e-3)));
 }
 
+// "Cyber Corners": a chamfered main line; at every convex corner three strokes parallel to the chamfer,
+// each further in and shorter, centred on the corner's bisector (none at joints that do not turn); an
+// inner line over the middle of each side.
 void styleCyberCorners(FxEdge e, Look k) {
     float cc = min(0.8 * k.corner, e.cmax);
     float D1 = k.d0 + 1.4 * k.unit;
