@@ -40,6 +40,10 @@ vec3 cyberStrokes(float dch, float along, float cc, vec2 sc, float h, Look k) {
     return r;
 }
 
+// Px from a stroke's centre line beyond which its glow is too faint to show (3.5 sigma past the tube's
+// edge: under 0.4/255 of light).
+float cyberReach(Look k) { return 0.55 * k.hw + 3.5 * SIG; }
+
 // The strokes' distances r with those of one convex corner handed over to the owning section (a, b = its two
 // texels of vCorner, as nearCuts reads them) taken into account: each the least of the two. A corner draws
 // its strokes only inside both its sides' lines, and seen from here they end half the shorter of its sides
@@ -56,7 +60,15 @@ vec3 cyberNearStrokes(vec3 r, vec2 p, vec4 a, vec4 b, Look k) {
     float cc = min(0.8 * k.corner, b.w);
     // The scaled distances add up to the depth inside the bisector's normal; their difference times
     // tan(a / 2) is the distance from the bisector.
-    vec3 q = cyberStrokes(cs.x + cs.y - cc * a.w, abs(cs.x - cs.y) * sh / a.w, cc, vec2(sh, a.w), b.w, k);
+    float dch = cs.x + cs.y - cc * a.w;
+    float along = abs(cs.x - cs.y) * sh / a.w;
+    // Beyond the reach of the strokes' glow from all three, the pixel is left to the other corners: most
+    // pixels of a side are.
+    float reach = cyberReach(k);
+    if (along > 0.336 * cc + reach || abs(dch - k.d0 - 1.7 * k.unit) > 0.85 * k.unit + reach) {
+        return r;
+    }
+    vec3 q = cyberStrokes(dch, along, cc, vec2(sh, a.w), b.w, k);
     return mix(r, q, lessThan(q, r - vec3(1e-3)));
 }
 
@@ -70,7 +82,8 @@ void styleCyberCorners(FxEdge e, Look k) {
     neon(abs(sdCham(e, cc) - k.d0), k.hw, k.c0, 1.0);
     vec3 st = vec3(1e9);
     vec2 s = cornerSin(e);
-    if (e.fAt && e.fCvx && s.y > 1e-3) {
+    bool own = e.fAt && e.fCvx && s.y > 1e-3;
+    if (own) {
         // Distance from the corner's bisector: |cd.x - cd.y| / (2 cos(half the corner angle)), 0.7071
         // |cd.x - cd.y| at a right angle. A joint that hardly turns has no bisector to mark (there the two
         // sides' depths agree along the whole side, and the strokes would run its full length).
@@ -88,7 +101,7 @@ void styleCyberCorners(FxEdge e, Look k) {
         st = cyberNearStrokes(st, p, vCorner[4], vCorner[5], k);
         st = cyberNearStrokes(st, p, vCorner[6], vCorner[7], k);
     }
-    if (min(st.x, min(st.y, st.z)) < 1e8) {
+    if (own || min(st.x, min(st.y, st.z)) < cyberReach(k)) {
         // A stroke stays inside the main line: in a tip narrower than the stroke is long it is cut short.
         float gap = depthGap(e, k.d0, 1e5);
         neon(max(st.x, gap), 0.55 * k.hw, k.c1, 0.6);
