@@ -569,39 +569,76 @@ TEST_F(HandDrawnStyles, BoltsRunOnWhereTheOwnerChangesAtASharpTip) {
     program.release();
 }
 
-// A small quad of the face show (under the right eye), at its size in the show and in the look's defaults:
-// its sides are short against the corner size, so wide chamfers and notches take half of every side and the
-// cut of a corner reaches pixels owned by a side that does not end there (the far side of a short side, the
-// far end of the owning side). Every pixel near a cut must see it, or the cut line's light stops in a
-// straight edge where the owner changes, between the quad's opposite sides.
+// Small slices of the face show at their size in the show and in the look's defaults, each in its own view:
+// their sides are short against the corner size, so wide chamfers and notches take half of every side and
+// the cut of a corner, and what is drawn along it, reaches pixels owned by a side that does not end there
+// (the far side of a short side, the far end of the owning side). Every pixel near a cut must see it, or the
+// cut line's light stops in a straight edge where the owner changes.
+// - A quad under the right eye: the cuts of its short sides meet between its opposite sides.
+// - A six-sided piece by the right cheek, sides of 20 to 140 px: Cyber Corners' strokes along a chamfer
+//   were drawn only by the pixels whose nearest corner it is, and their glow stopped in straight edges where
+//   the pixel's nearest corner changed, across the piece and past its sharp right corner.
+struct ShortSidesCase {
+    const char* name;
+    std::vector<Vec2> points; // in the show's 1920 x 1080 view (y up)
+    Vec2 shift;               // moves them into this case's view
+    int w, h;
+    Vec2 centre; // hard steps are looked for within `radius` of it (show view)
+    float radius;
+    std::vector<std::pair<int, const char*>> knownCut; // styles whose glow is still cut off there, and how
+};
+
 TEST_F(HandDrawnStyles, NoHardEdgeWhereTheCutsOfShortSidesMeet) {
-    constexpr int W = 200, H = 260;
-    // The quad's points in the show's 1920 x 1080 view (y up), moved into this view.
-    const Vec2 shift = {-960.0f, -280.0f};
-    Polygon quad;
-    for (const Vec2& v : std::vector<Vec2>{{1019.504f, 455.702f},
-                                           {1102.810f, 507.273f},
-                                           {1112.727f, 358.512f},
-                                           {1009.587f, 318.843f}}) {
-        quad.push_back(v + shift);
-    }
-    const Vec2 centre = Vec2{1061.157f, 413.058f} + shift;
     // Circuit's glow also stops on the bisector of the quad's lower left corner, near the corner, where the
     // owner changes between the two sides there; its cut line's depth runs on there, its other light does not.
-    const int knownCut = 12;
-    for (int style = 0; style < kStyleCount; ++style) {
-        SCOPED_TRACE(kStyles[style].name);
-        const Pixels f = render({quad}, style, W, H, 60.0f, 80.0f, 10.0f);
-        Vec2 at = {0.0f, 0.0f};
-        const int n = hardSteps(f, {quad}, centre, 120.0f, at);
-        if (style == knownCut) {
-            std::printf("[ KNOWN    ] \"%s\": the glow is cut off on a corner's bisector (%d px)\n",
-                        kStyles[style].name, n);
-            EXPECT_GT(n, 0) << "no longer cut off: leaves the known faults";
-            continue;
+    const char* const circuitCut = "the glow is cut off on a corner's bisector";
+    // Liquid Wave's wave is drawn in each section's own frame: where the owner changes it steps.
+    const char* const waveCut = "the wave steps where the owner changes";
+    const ShortSidesCase cases[] = {
+        {"QuadUnderTheEye",
+         {{1019.504f, 455.702f}, {1102.810f, 507.273f}, {1112.727f, 358.512f}, {1009.587f, 318.843f}},
+         {-960.0f, -280.0f},
+         200,
+         260,
+         {1061.157f, 413.058f},
+         120.0f,
+         {{kStyleCircuit, circuitCut}}},
+        {"CheekPiece",
+         {{995.702f, 283.141f},
+          {1009.587f, 197.851f},
+          {1134.0f, 254.0f},
+          {1145.526f, 326.468f},
+          {1091.0f, 320.0f},
+          {1016.0f, 282.0f}},
+         {-960.0f, -160.0f},
+         220,
+         200,
+         {1075.0f, 275.0f},
+         110.0f,
+         {{kStyleLiquidWave, waveCut}}},
+    };
+    for (const ShortSidesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Polygon ring;
+        for (const Vec2& v : c.points) {
+            ring.push_back(v + c.shift);
         }
-        EXPECT_EQ(n, 0) << n << " pixels in the quad where the glow is cut off, the first at " << at.x << ","
-                        << at.y;
+        for (int style = 0; style < kStyleCount; ++style) {
+            SCOPED_TRACE(kStyles[style].name);
+            const Pixels f = render({ring}, style, c.w, c.h, 60.0f, 80.0f, 10.0f);
+            Vec2 at = {0.0f, 0.0f};
+            const int n = hardSteps(f, {ring}, c.centre + c.shift, c.radius, at);
+            const auto known = std::find_if(c.knownCut.begin(), c.knownCut.end(),
+                                            [&](const std::pair<int, const char*>& k) { return k.first == style; });
+            if (known != c.knownCut.end()) {
+                std::printf("[ KNOWN    ] %s in \"%s\": %s (%d px)\n", c.name, kStyles[style].name, known->second,
+                            n);
+                EXPECT_GT(n, 0) << "no longer cut off: leaves the known faults";
+                continue;
+            }
+            EXPECT_EQ(n, 0) << n << " pixels in the slice where the glow is cut off, the first at " << at.x
+                            << "," << at.y;
+        }
     }
 }
 
