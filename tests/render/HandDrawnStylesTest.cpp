@@ -592,8 +592,6 @@ TEST_F(HandDrawnStyles, NoHardEdgeWhereTheCutsOfShortSidesMeet) {
     // Circuit's glow also stops on the bisector of the quad's lower left corner, near the corner, where the
     // owner changes between the two sides there; its cut line's depth runs on there, its other light does not.
     const char* const circuitCut = "the glow is cut off on a corner's bisector";
-    // Liquid Wave's wave is drawn in each section's own frame: where the owner changes it steps.
-    const char* const waveCut = "the wave steps where the owner changes";
     const ShortSidesCase cases[] = {
         {"QuadUnderTheEye",
          {{1019.504f, 455.702f}, {1102.810f, 507.273f}, {1112.727f, 358.512f}, {1009.587f, 318.843f}},
@@ -615,7 +613,7 @@ TEST_F(HandDrawnStyles, NoHardEdgeWhereTheCutsOfShortSidesMeet) {
          200,
          {1075.0f, 275.0f},
          110.0f,
-         {{kStyleLiquidWave, waveCut}}},
+         {}},
     };
     for (const ShortSidesCase& c : cases) {
         SCOPED_TRACE(c.name);
