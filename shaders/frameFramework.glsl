@@ -188,19 +188,25 @@ void line(FxEdge e, float D, float w, vec3 col, float gl) {
 }
 
 // Px along the line at depth D from this pixel to the nearer corner of its visual side (negative past it); 0
-// on the arcs of a rounded corner. On a side of several sections the line at a depth is also shorter at every
-// soft join that turns (e.kc holds the side's trims with its joins' shortening), and the pixel's place on it
-// is measured in the owning section's own frame (e.kp.z, not held at the section's end): both sections of a
-// join then agree on the bisector, so a line that ends near the join and its light run on where the next
-// section takes the pixel over.
+// on the arcs of a rounded corner.
 float cAlong(FxEdge e, float D) {
     if (e.vs.y == 0.0) {
         return 0.0;
     }
+    float at = e.at;
+    return min(at - D * e.vs.z, (e.vs.y - at) - D * e.vs.w);
+}
+
+// cAlong for a line over the middle of a side: on a side of several sections the line at a depth is also
+// shorter at every soft join that turns (e.kc holds the side's trims with its joins' shortening), and the
+// pixel's place on it is measured in the owning section's own frame (e.kp.z, not held at the section's end).
+// Both sections of a join then agree on the bisector, so a line that begins near the join and its light run
+// on where the next section takes the pixel over.
+float cAlongSide(FxEdge e, float D) {
     if (e.kc.z != 0.0) { // an arc inside a visual side keeps its place along the side
-        return min(e.at - D * e.vs.z, (e.vs.y - e.at) - D * e.vs.w);
+        return cAlong(e, D);
     }
-    return min(e.kp.z - D * e.kc.x, (e.kp.w - e.kp.z) - D * e.kc.y);
+    return e.vs.y == 0.0 ? 0.0 : min(e.kp.z - D * e.kc.x, (e.kp.w - e.kp.z) - D * e.kc.y);
 }
 
 // Length of the visual side's line at depth D (shortened at its corners and its soft joins); 0 on the arcs of

@@ -47,7 +47,7 @@ void styleCyberCorners(FxEdge e, Look k) {
             neon(max(length(vec2(dch - Dk, max(along - hl, 0.0))), depthGap(e, k.d0, 1e5)), 0.55 * k.hw, k.c1, 0.6);
         }
     }
-    neon(length(vec2(max(m - cAlong(e, D1), 0.0), e.d - D1)), 0.5 * k.hw, k.c2, 0.6);
+    neon(length(vec2(max(m - cAlongSide(e, D1), 0.0), e.d - D1)), 0.5 * k.hw, k.c2, 0.6);
 }
 
 // "Target": only corner brackets 0.8 corner sizes long; its ring comes from the centre marks.
