@@ -197,12 +197,28 @@ float cAlong(FxEdge e, float D) {
     return min(at - D * e.vs.z, (e.vs.y - at) - D * e.vs.w);
 }
 
-// Length of the visual side's line at depth D; 0 on the arcs of a rounded corner.
+// cAlong for a line over the middle of a side: on a side of several sections the line at a depth is also
+// shorter at every soft join that turns (e.kc holds the side's trims with its joins' shortening), and the
+// pixel's place on it is measured in the owning section's own frame (e.kp.z, not held at the section's end).
+// Both sections of a join then agree on the bisector, so a line that begins near the join and its light run
+// on where the next section takes the pixel over.
+float cAlongSide(FxEdge e, float D) {
+    if (e.kc.z != 0.0) { // an arc inside a visual side keeps its place along the side
+        return cAlong(e, D);
+    }
+    return e.vs.y == 0.0 ? 0.0 : min(e.kp.z - D * e.kc.x, (e.kp.w - e.kp.z) - D * e.kc.y);
+}
+
+// Length of the visual side's line at depth D (shortened at its corners and its soft joins); 0 on the arcs of
+// a rounded corner.
 float sideLen(FxEdge e, float D) {
     if (e.vs.y == 0.0) {
         return 0.0;
     }
-    return e.vs.y - D * (e.vs.z + e.vs.w);
+    if (e.kc.z != 0.0) {
+        return e.vs.y - D * (e.vs.z + e.vs.w);
+    }
+    return e.kp.w - D * (e.kc.x + e.kc.y);
 }
 
 // Sine of half a corner's angle, and sine of the angle, from its mitre trim tm.

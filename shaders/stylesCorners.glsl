@@ -108,7 +108,7 @@ void styleCyberCorners(FxEdge e, Look k) {
         neon(max(st.y, gap), 0.55 * k.hw, k.c1, 0.6);
         neon(max(st.z, gap), 0.55 * k.hw, k.c1, 0.6);
     }
-    neon(length(vec2(max(m - cAlong(e, D1), 0.0), e.d - D1)), 0.5 * k.hw, k.c2, 0.6);
+    neon(length(vec2(max(m - cAlongSide(e, D1), 0.0), e.d - D1)), 0.5 * k.hw, k.c2, 0.6);
 }
 
 // "Target": only corner brackets 0.8 corner sizes long; its ring comes from the centre marks.

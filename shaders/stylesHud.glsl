@@ -21,7 +21,7 @@ void styleTech(FxEdge e, Look k) {
     float D1 = k.d0 + 1.5 * k.unit;
     float m = max(1.3 * k.corner, 0.3 * sideLen(e, D1));
     neon(abs(sdCham(e, cc) - k.d0), k.hw, k.c0, 1.0);
-    neon(length(vec2(max(m - cAlong(e, D1), 0.0), e.d - D1)), 0.6 * k.hw, k.c2, 0.7);
+    neon(length(vec2(max(m - cAlongSide(e, D1), 0.0), e.d - D1)), 0.6 * k.hw, k.c2, 0.7);
     if (e.fAt && e.fCvx) {
         vec2 s = cornerSin(e);
         // Where the main line crosses the bisector: on its chamfer, or at its mitre where the chamfer does not
@@ -73,7 +73,7 @@ void styleOctagon(FxEdge e, Look k) {
     float D1 = k.d0 + 1.2 * k.unit;
     float m = max(1.6 * k.corner, 0.35 * sideLen(e, D1));
     neon(abs(sdCham(e, 1.1 * k.corner) - k.d0), 0.7 * k.hw, k.c0, 1.0);
-    neon(length(vec2(max(m - cAlong(e, D1), 0.0), e.d - D1)), 0.5 * k.hw, k.c1, 0.6);
+    neon(length(vec2(max(m - cAlongSide(e, D1), 0.0), e.d - D1)), 0.5 * k.hw, k.c1, 0.6);
 }
 
 // "Cyber HUD", also drawn for every style value no other branch takes: a chamfered main line, a dimmer

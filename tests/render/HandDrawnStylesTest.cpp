@@ -640,6 +640,62 @@ TEST_F(HandDrawnStyles, NoHardEdgeWhereTheCutsOfShortSidesMeet) {
     }
 }
 
+// The back of the face show's head ("Head Back"), at its size in the show: its long right side bends at a
+// 6.8 px section between soft joins of 29 and 11 degrees. The inner lines over the middle of a side (Octagon,
+// Tech, Cyber Corners) begin near the kink in looks where their clearance from the corner reaches it: the
+// sections before and after the kink must agree on the place along the side's line at the line's depth, which
+// the soft joins shorten, or the line's glow stops in a straight edge where the owner changes.
+TEST_F(HandDrawnStyles, NoHardEdgeWhereAKinkBendsALongSide) {
+    constexpr int W = 200, H = 200;
+    // The slice's points in the show's 1920 x 1080 view (y up), moved to put the kink at (100, 100).
+    const Vec2 kink = {100.0f, 100.0f};
+    const Vec2 shift = kink - Vec2{1214.654f, 370.095f};
+    Polygon head;
+    for (const Vec2& v : std::vector<Vec2>{
+             {842.168f, 52.475f},   {828.671f, 60.781f},   {779.526f, 144.882f},  {729.951f, 284.988f},
+             {695.547f, 378.191f},  {701.489f, 424.792f},  {704.907f, 564.519f},  {729.967f, 559.203f},
+             {766.797f, 559.203f},  {874.250f, 560.722f},  {1040.956f, 564.034f}, {1163.501f, 566.242f},
+             {1199.934f, 565.138f}, {1215.390f, 572.866f}, {1214.654f, 370.095f}, {1211.342f, 364.207f},
+             {1128.909f, 122.428f}, {1089.164f, 74.588f},  {1074.076f, 63.547f},  {1072.604f, 67.595f},
+             {1011.147f, 33.003f},  {909.946f, 33.371f},   {874.249f, 49.563f},   {850.329f, 54.347f}}) {
+        head.push_back(v + shift);
+    }
+    struct Look {
+        float cornerSize;
+        float glowSize;
+        std::vector<int> knownCut; // styles whose glow is still cut off at the kink
+    };
+    // - The look's defaults. Circuit's traces near the kink are drawn in each section's own frame, turned by
+    //   the kink's joins, so their light still stops where the owner changes.
+    // - A small glow, which makes a cut of the inner lines steep: with the default corner size Octagon's line,
+    //   0.35 side lengths clear of the corner, begins at the kink; with the larger one Tech's and Cyber
+    //   Corners', 1.3 and 1.4 corner sizes clear.
+    const Look looks[] = {{60.0f, 10.0f, {12}}, {60.0f, 4.0f, {}}, {125.0f, 4.0f, {}}};
+    const Polygon square = rectDrawnWithPoints(28, 28, 228, 228, 0.0f);
+    for (const Look& look : looks) {
+        SCOPED_TRACE(testing::Message() << "corner size " << look.cornerSize << ", glow " << look.glowSize);
+        for (int style = 0; style < kStyleCount; ++style) {
+            SCOPED_TRACE(kStyles[style].name);
+            Vec2 at = {0.0f, 0.0f};
+            // Bolts and lamps whose cores a small glow hardly softens step hard along a square's straight
+            // side too: there is no cut to tell apart in that look.
+            const Pixels s = render({square}, style, 256, 256, look.cornerSize, 80.0f, look.glowSize);
+            if (hardSteps(s, {square}, {128.0f, 28.0f}, 80.0f, at) > 0) {
+                continue;
+            }
+            const Pixels f = render({head}, style, W, H, look.cornerSize, 80.0f, look.glowSize);
+            const int n = hardSteps(f, {head}, kink, 80.0f, at);
+            if (std::find(look.knownCut.begin(), look.knownCut.end(), style) != look.knownCut.end()) {
+                std::printf("[ KNOWN    ] \"%s\": the glow is cut off at the kink (%d px)\n", kStyles[style].name, n);
+                EXPECT_GT(n, 0) << "no longer cut off: leaves the known faults";
+                continue;
+            }
+            EXPECT_EQ(n, 0) << n << " pixels near the kink where the glow is cut off, the first at " << at.x
+                            << "," << at.y;
+        }
+    }
+}
+
 void PrintTo(const Fixture& f, std::ostream* os) {
     *os << f.name;
 }
