@@ -92,31 +92,34 @@ float sideLen(float k) {
     return k < -0.5 ? 0.0 : edgeTexel(kEdgeTexels * int(k + 0.5) + kEdgeSide).y;
 }
 
+// The visual side of section k (none for -1) as its far corner sees it: its length, and the lines of that
+// corner and the section across it; the far corner is the side's end corner when atEnd (the side after a
+// section's visual side), else its start corner (the side before).
+void sideAcross(float k, bool atEnd, out float len, out vec2 lines, out float across) {
+    len = 0.0;
+    lines = vec2(-1.0);
+    across = -1.0;
+    if (k < -0.5) {
+        return;
+    }
+    int t = kEdgeTexels * int(k + 0.5);
+    len = edgeTexel(t + kEdgeSide).y;
+    lines = atEnd ? edgeTexel(t + kEdgeBend).zw : edgeTexel(t + kEdgeArc).xy;
+    vec4 trims = edgeTexel(t + kEdgeTrims);
+    across = atEnd ? trims.w : trims.z;
+}
+
 // The corners near a straight section for vCorner (none near an arc).
 void nearCorners() {
     bool straight = vOwn[kEdgeArc].z == 0.0;
     vec2 across = straight ? vOwn[kEdgeTrims].zw : vec2(-1.0);
     float len = vOwn[kEdgeSide].y;
     vec2 none = vec2(-1.0);
-    // The visual side before: its length, its start corner's lines and the section across that corner.
-    float lenB = 0.0;
-    vec2 linesB = none;
-    float acrossB = -1.0;
-    if (across.x > -0.5) {
-        int k = kEdgeTexels * int(across.x + 0.5);
-        lenB = edgeTexel(k + kEdgeSide).y;
-        linesB = edgeTexel(k + kEdgeArc).xy;
-        acrossB = edgeTexel(k + kEdgeTrims).z;
-    }
-    float lenA = 0.0;
-    vec2 linesA = none;
-    float acrossA = -1.0;
-    if (across.y > -0.5) {
-        int k = kEdgeTexels * int(across.y + 0.5);
-        lenA = edgeTexel(k + kEdgeSide).y;
-        linesA = edgeTexel(k + kEdgeBend).zw;
-        acrossA = edgeTexel(k + kEdgeTrims).w;
-    }
+    // The visual sides before and after.
+    float lenB, acrossB, lenA, acrossA;
+    vec2 linesB, linesA;
+    sideAcross(across.x, false, lenB, linesB, acrossB);
+    sideAcross(across.y, true, lenA, linesA, acrossA);
     putCorner(0, across.x > -0.5 ? vOwn[kEdgeArc].xy : none, false, vec2(len, lenB));
     putCorner(1, across.y > -0.5 ? vOwn[kEdgeBend].zw : none, true, vec2(len, lenA));
     putCorner(2, linesB, false, vec2(lenB, sideLen(acrossB)));
