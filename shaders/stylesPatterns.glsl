@@ -210,6 +210,9 @@ float strandDist(FxEdge e, Wave w, float Dc, float sgn) {
     return w.past > 0.0 ? length(vec2(sd, w.past)) : sd;
 }
 
+// The px from a tube's edge, in glow sigmas, beyond which its glow adds nothing a frame can show.
+const float kWaveGlowReach = 7.0;
+
 // The further sides whose waves (amplitude at most A about depth Dc) may pass nearer than `reach` px to this
 // pixel (strandDist): the second side, across a sharp corner or a soft join (there the same visual side's
 // wave in the neighbouring section's frame, a little elsewhere), and the third side (across the nearer corner,
@@ -218,9 +221,6 @@ float strandDist(FxEdge e, Wave w, float Dc, float sgn) {
 // (0 to 2) and their numbers for sideOf in s. The wave styles draw their tubes from the owning side's wave and
 // their glow from the brightest of these, so that where the owner changes the glow goes on; along a side no
 // further wave is that near, and the owning one is drawn alone as before.
-// The px from a tube's edge, in glow sigmas, beyond which its glow adds nothing a frame can show.
-const float kWaveGlowReach = 7.0;
-
 int waveSides(FxEdge e, float A, float Dc, float reach, out ivec2 s) {
     float band = max(abs(e.d - Dc) - A, 0.0);
     int n = 0;
@@ -277,6 +277,9 @@ void styleHelix(FxEdge e, Look k) {
     }
 }
 
+// Liquid Wave's tube half width at wave w: it breathes between 1.5 and 2.5 tube half widths.
+float liquidHalfWidth(Wave w, Look k) { return k.hw * (2.0 + 0.5 * sin(w.a + 2.0 * k.time)); }
+
 // "Liquid Wave": one sine wave whose half width breathes between 1.5 and 2.5 tube half widths. The tube is
 // the owning side's; its glow is the nearer wave's, the owning side's or one across a join (see waveSides).
 void styleLiquidWave(FxEdge e, Look k) {
@@ -284,20 +287,18 @@ void styleLiquidWave(FxEdge e, Look k) {
     float Dc = k.d0 + A;
     Wave own = waveOf(e, 0, A, Dc, k.phase);
     float dist = strandDist(e, own, Dc, 1.0);
-    float w = k.hw * (2.0 + 0.5 * sin(own.a + 2.0 * k.time));
+    float w = liquidHalfWidth(own, k);
     float edge = dist - w; // px from the nearer tube's edge
     ivec2 sides;
     int n = waveSides(e, A, Dc, min(edge, kWaveGlowReach * SIG) + 2.5 * k.hw, sides);
     for (int i = 0; i < n; ++i) { // a loop, not an if: see nearbyShapes
         Wave o = waveOf(e, sides[i], A, Dc, k.phase);
-        float ow = k.hw * (2.0 + 0.5 * sin(o.a + 2.0 * k.time));
-        edge = min(edge, strandDist(e, o, Dc, 1.0) - ow);
+        edge = min(edge, strandDist(e, o, Dc, 1.0) - liquidHalfWidth(o, k));
     }
     Wave f;
     int nf = farSoftWave(e, A, Dc, k.phase, min(edge, kWaveGlowReach * SIG) + 2.5 * k.hw, f);
     for (int i = 0; i < nf; ++i) {
-        float fw = k.hw * (2.0 + 0.5 * sin(f.a + 2.0 * k.time));
-        edge = min(edge, strandDist(e, f, Dc, 1.0) - fw);
+        edge = min(edge, strandDist(e, f, Dc, 1.0) - liquidHalfWidth(f, k));
     }
     neon(dist, w, k.c0, 0.0);
     gG += k.c0 * fxG(max(edge, 0.0), SIG);
